@@ -1,0 +1,360 @@
+// Variant values, conversions, arrays and late-bound calls.
+#include "platform/rtl/Variant.h"
+
+#include <cmath>
+
+#include "platform/com/Dispatch.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/CodePage.h"
+
+namespace xkv {
+
+const Variant Unassigned;
+const Variant NullVariant = Variant::Null();
+
+namespace {
+
+bool IsIntegerType(Word t) {
+  switch (t) {
+    case varSmallint: case varInteger: case varShortInt: case varByte:
+    case varWord: case varLongWord: case varInt64: case varBoolean: case varError:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsFloatType(Word t) { return t == varSingle || t == varDouble || t == varCurrency || t == varDate; }
+
+// Rounds half to even, as the automation conversions do.
+Int64 RoundBankers(double v) { return static_cast<Int64>(std::nearbyint(v)); }
+
+const char* const kIndexError = "Variant array index out of bounds";
+const char* const kNotArray = "Variant is not an array";
+
+}  // namespace
+
+AnsiString VarTypeName(Word type) {
+  switch (type & varTypeMask) {
+    case varEmpty: return "Empty";
+    case varNull: return "Null";
+    case varSmallint: return "Smallint";
+    case varInteger: return "Integer";
+    case varSingle: return "Single";
+    case varDouble: return "Double";
+    case varCurrency: return "Currency";
+    case varDate: return "Date";
+    case varOleStr: return "OleStr";
+    case varDispatch: return "Dispatch";
+    case varError: return "Error";
+    case varBoolean: return "Boolean";
+    case varVariant: return "Variant";
+    case varUnknown: return "Unknown";
+    case varShortInt: return "ShortInt";
+    case varByte: return "Byte";
+    case varWord: return "Word";
+    case varLongWord: return "LongWord";
+    case varInt64: return "Int64";
+    case varString: return "String";
+    default: return "Unknown";
+  }
+}
+
+Variant::Variant(DispatchPtr v) : type_(varDispatch), data_(std::move(v)) {}
+
+Variant Variant::Null() {
+  Variant v;
+  v.type_ = varNull;
+  return v;
+}
+
+Variant Variant::OfType(Word type, Int64 value) {
+  if (!IsIntegerType(type)) throw EVariantError("Invalid variant type");
+  Variant v;
+  v.type_ = type;
+  v.data_ = type == varBoolean ? Int64(value ? -1 : 0) : value;
+  return v;
+}
+
+Variant Variant::FromDate(TDateTime d) {
+  Variant v(d);
+  v.type_ = varDate;
+  return v;
+}
+
+Variant Variant::FromCurrency(double value) {
+  Variant v(std::round(value * 10000.0) / 10000.0);
+  v.type_ = varCurrency;
+  return v;
+}
+
+Variant Variant::FromSingle(float value) {
+  Variant v(static_cast<double>(value));
+  v.type_ = varSingle;
+  return v;
+}
+
+Variant Variant::FromError(Integer code) { return OfType(varError, code); }
+
+Word Variant::VarType() const {
+  if (arr_) return static_cast<Word>(varArray | arr_->ElementType);
+  return type_;
+}
+
+bool Variant::IsNumeric() const { return !arr_ && (IsIntegerType(type_) || IsFloatType(type_)); }
+
+void Variant::CastError(Word) const {
+  if (type_ == varNull && !arr_) throw EVariantError("Invalid NULL variant operation");
+  throw EVariantError("Invalid variant type conversion");
+}
+
+Int64 Variant::IntegerValue(Word to) const {
+  if (arr_) CastError(to);
+  if (type_ == varEmpty) return 0;
+  if (IsIntegerType(type_)) return std::get<Int64>(data_);
+  if (IsFloatType(type_)) {
+    double d = std::get<double>(data_);
+    if (!std::isfinite(d) || std::fabs(d) > 9.2e18) throw EVariantError("Arithmetic overflow");
+    return RoundBankers(d);
+  }
+  if (IsString()) {
+    AnsiString s = AsString();
+    Int64 i;
+    if (TryStrToInt64(s, i)) return i;
+    double d;
+    if (TryStrToFloat(s, d)) return RoundBankers(d);
+    if (SameText(Trim(s), "True")) return -1;
+    if (SameText(Trim(s), "False")) return 0;
+  }
+  CastError(to);
+}
+
+Integer Variant::AsInteger() const {
+  Int64 v = IntegerValue(varInteger);
+  if (v < INT32_MIN || v > INT32_MAX) throw EVariantError("Arithmetic overflow");
+  return static_cast<Integer>(v);
+}
+
+Int64 Variant::AsInt64() const { return IntegerValue(varInt64); }
+
+double Variant::AsDouble() const {
+  if (arr_) CastError(varDouble);
+  if (type_ == varEmpty) return 0.0;
+  if (IsIntegerType(type_)) return static_cast<double>(std::get<Int64>(data_));
+  if (IsFloatType(type_)) return std::get<double>(data_);
+  if (IsString()) {
+    double d;
+    AnsiString s = AsString();
+    if (TryStrToFloat(s, d)) return d;
+    if (SameText(Trim(s), "True")) return -1;
+    if (SameText(Trim(s), "False")) return 0;
+  }
+  CastError(varDouble);
+}
+
+double Variant::AsCurrency() const { return std::round(AsDouble() * 10000.0) / 10000.0; }
+
+bool Variant::AsBoolean() const {
+  if (!arr_ && IsString()) {
+    AnsiString s = Trim(AsString());
+    if (SameText(s, "True")) return true;
+    if (SameText(s, "False")) return false;
+  }
+  return AsDouble() != 0.0;
+}
+
+TDateTime Variant::AsDate() const {
+  if (!arr_ && IsString()) {
+    double d;
+    if (TryStrToFloat(AsString(), d)) return d;
+    CastError(varDate);
+  }
+  return AsDouble();
+}
+
+AnsiString Variant::AsString() const {
+  if (arr_) CastError(varString);
+  switch (type_) {
+    case varEmpty: return {};
+    case varNull: CastError(varString);
+    case varString: return std::get<AnsiString>(data_);
+    case varOleStr: return WideToAnsi(std::get<WideString>(data_));
+    case varBoolean: return std::get<Int64>(data_) ? "True" : "False";
+    case varDate: return DateTimeToStr(std::get<double>(data_));
+    case varCurrency: return CurrToStr(std::get<double>(data_));
+    case varSingle: case varDouble: return FloatToStr(std::get<double>(data_));
+    case varDispatch: case varUnknown: CastError(varString);
+    default: return IntToStr(std::get<Int64>(data_));
+  }
+}
+
+WideString Variant::AsWideString() const {
+  if (!arr_ && type_ == varOleStr) return std::get<WideString>(data_);
+  return AnsiToWide(AsString());
+}
+
+DispatchPtr Variant::AsDispatch() const {
+  if (!arr_ && type_ == varDispatch) return std::get<DispatchPtr>(data_);
+  if (!arr_ && type_ == varEmpty) return nullptr;
+  CastError(varDispatch);
+}
+
+AnsiString Variant::ToStr() const { return type_ == varNull && !arr_ ? AnsiString() : AsString(); }
+
+const Variant::ArrayData& Variant::ConstArray() const {
+  if (!arr_) throw EVariantError(kNotArray);
+  return *arr_;
+}
+
+Variant::ArrayData& Variant::MutableArray() {
+  if (!arr_) throw EVariantError(kNotArray);
+  if (arr_.use_count() > 1) arr_ = std::make_shared<ArrayData>(*arr_);
+  return *arr_;
+}
+
+int Variant::DimCount() const { return arr_ ? static_cast<int>(arr_->Bounds.size()) : 0; }
+
+int Variant::LowBound(int dim) const {
+  const ArrayData& a = ConstArray();
+  if (dim < 1 || dim > static_cast<int>(a.Bounds.size())) throw EVariantError(kIndexError);
+  return a.Bounds[dim - 1].Low;
+}
+
+int Variant::HighBound(int dim) const {
+  const ArrayData& a = ConstArray();
+  if (dim < 1 || dim > static_cast<int>(a.Bounds.size())) throw EVariantError(kIndexError);
+  return a.Bounds[dim - 1].High;
+}
+
+Word Variant::ElementType() const { return ConstArray().ElementType; }
+
+size_t Variant::Offset(const int* idx, size_t n) const {
+  const ArrayData& a = ConstArray();
+  if (n != a.Bounds.size()) throw EVariantError(kIndexError);
+  size_t offset = 0;
+  for (size_t d = 0; d < n; ++d) {
+    const VarArrayBound& b = a.Bounds[d];
+    if (idx[d] < b.Low || idx[d] > b.High) throw EVariantError(kIndexError);
+    offset = offset * static_cast<size_t>(b.High - b.Low + 1) + static_cast<size_t>(idx[d] - b.Low);
+  }
+  return offset;
+}
+
+Variant& Variant::operator[](int index) {
+  size_t off = Offset(&index, 1);
+  return MutableArray().Items[off];
+}
+
+const Variant& Variant::operator[](int index) const { return arr_->Items[Offset(&index, 1)]; }
+
+Variant& Variant::At(std::initializer_list<int> indices) {
+  size_t off = Offset(indices.begin(), indices.size());
+  return MutableArray().Items[off];
+}
+
+const Variant& Variant::At(std::initializer_list<int> indices) const {
+  return arr_->Items[Offset(indices.begin(), indices.size())];
+}
+
+void Variant::Redim(int high) {
+  ArrayData& a = MutableArray();
+  VarArrayBound& last = a.Bounds.back();
+  if (high < last.Low - 1) throw EVariantError(kIndexError);
+  if (a.Bounds.size() != 1) throw EVariantError("Variant array cannot be resized");
+  last.High = high;
+  Variant fill = a.ElementType == varVariant ? Variant() : Variant::OfType(varInteger, 0);
+  a.Items.resize(static_cast<size_t>(high - last.Low + 1), fill);
+}
+
+Variant Variant::Invoke(const AnsiString& name, InvokeKind kind, VariantArgs& args) const {
+  DispatchPtr d = (!arr_ && type_ == varDispatch) ? std::get<DispatchPtr>(data_) : nullptr;
+  if (!d) throw EVariantError("Variant does not reference an automation object");
+  return d->Invoke(name, kind, args);
+}
+
+Variant Variant::Call(const AnsiString& name, VariantArgs& args) const { return Invoke(name, ikMethodOrGet, args); }
+
+Variant Variant::Call(const AnsiString& name, std::initializer_list<Variant> args) const {
+  VariantArgs a(args);
+  return Invoke(name, ikMethodOrGet, a);
+}
+
+Variant Variant::Get(const AnsiString& name) const {
+  VariantArgs none;
+  return Invoke(name, ikGet, none);
+}
+
+void Variant::Put(const AnsiString& name, const Variant& value) const {
+  VariantArgs a{value};
+  Invoke(name, ikPut, a);
+}
+
+bool Variant::operator==(const Variant& o) const {
+  if (arr_ || o.arr_) return Identical(o);
+  if (type_ == varNull || o.type_ == varNull) return type_ == o.type_;
+  if (type_ == varDispatch || o.type_ == varDispatch) return type_ == o.type_ && AsDispatch() == o.AsDispatch();
+  if (IsString() && o.IsString()) return AsString() == o.AsString();
+  if (type_ == varEmpty && o.IsString()) return o.AsString().empty();
+  if (o.type_ == varEmpty && IsString()) return AsString().empty();
+  try {
+    return AsDouble() == o.AsDouble();
+  } catch (const EVariantError&) {
+    return false;
+  }
+}
+
+bool Variant::Identical(const Variant& o) const {
+  if (VarType() != o.VarType()) return false;
+  if (arr_) {
+    if (arr_->Bounds.size() != o.arr_->Bounds.size() || arr_->Items.size() != o.arr_->Items.size()) return false;
+    for (size_t d = 0; d < arr_->Bounds.size(); ++d)
+      if (arr_->Bounds[d].Low != o.arr_->Bounds[d].Low || arr_->Bounds[d].High != o.arr_->Bounds[d].High)
+        return false;
+    for (size_t i = 0; i < arr_->Items.size(); ++i)
+      if (!arr_->Items[i].Identical(o.arr_->Items[i])) return false;
+    return true;
+  }
+  return data_ == o.data_;
+}
+
+Variant VarArrayCreate(const std::vector<VarArrayBound>& bounds, Word elementType) {
+  if (bounds.empty()) throw EVariantError("Variant array bounds missing");
+  size_t count = 1;
+  for (const VarArrayBound& b : bounds) {
+    if (b.High < b.Low - 1) throw EVariantError("Invalid variant array bounds");
+    count *= static_cast<size_t>(b.High - b.Low + 1);
+  }
+  Variant v;
+  Variant fill;
+  if (IsIntegerType(elementType)) fill = Variant::OfType(elementType, 0);
+  else if (IsFloatType(elementType)) fill = Variant(0.0);
+  v.arr_ = std::make_shared<Variant::ArrayData>(
+      Variant::ArrayData{elementType, bounds, std::vector<Variant>(count, fill)});
+  return v;
+}
+
+Variant VarArrayCreate(std::initializer_list<VarArrayBound> bounds, Word elementType) {
+  return VarArrayCreate(std::vector<VarArrayBound>(bounds), elementType);
+}
+
+Variant VarArrayOf(const std::vector<Variant>& items) {
+  Variant v = VarArrayCreate({{0, static_cast<int>(items.size()) - 1}}, varVariant);
+  for (size_t i = 0; i < items.size(); ++i) v[static_cast<int>(i)] = items[i];
+  return v;
+}
+
+Variant VarByteArray(const std::string& bytes) {
+  Variant v = VarArrayCreate({{0, static_cast<int>(bytes.size()) - 1}}, varByte);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    v[static_cast<int>(i)] = Variant::OfType(varByte, static_cast<unsigned char>(bytes[i]));
+  return v;
+}
+
+std::string VarByteArrayBytes(const Variant& v) {
+  std::string out;
+  for (int i = v.LowBound(1); i <= v.HighBound(1); ++i) out += static_cast<char>(v[i].AsInteger());
+  return out;
+}
+
+}  // namespace xkv

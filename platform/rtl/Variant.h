@@ -1,0 +1,163 @@
+// Variant: the tagged value of automation and data access (Empty, Null, numbers, booleans, dates,
+// 8-bit and wide texts, dispatch objects and arrays with bounds), with the original's conversion rules.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/rtl/Types.h"
+
+namespace xkv {
+
+enum VarTypeCode : Word {
+  varEmpty = 0x0000,
+  varNull = 0x0001,
+  varSmallint = 0x0002,
+  varInteger = 0x0003,
+  varSingle = 0x0004,
+  varDouble = 0x0005,
+  varCurrency = 0x0006,
+  varDate = 0x0007,
+  varOleStr = 0x0008,
+  varDispatch = 0x0009,
+  varError = 0x000A,
+  varBoolean = 0x000B,
+  varVariant = 0x000C,
+  varUnknown = 0x000D,
+  varShortInt = 0x0010,
+  varByte = 0x0011,
+  varWord = 0x0012,
+  varLongWord = 0x0013,
+  varInt64 = 0x0014,
+  varString = 0x0100,
+  varTypeMask = 0x0FFF,
+  varArray = 0x2000,
+};
+
+class IDispatch;
+using DispatchPtr = std::shared_ptr<IDispatch>;
+class Variant;
+using VariantArgs = std::vector<Variant>;
+
+// Flags of a late-bound call.
+enum InvokeKind : int { ikMethod = 1, ikGet = 2, ikPut = 4, ikMethodOrGet = ikMethod | ikGet };
+
+struct VarArrayBound {
+  int Low;
+  int High;
+};
+
+class Variant {
+public:
+  Variant() = default;
+  Variant(bool v) : type_(varBoolean), data_(Int64(v ? -1 : 0)) {}
+  Variant(int v) : type_(varInteger), data_(Int64(v)) {}
+  Variant(unsigned v) : type_(varLongWord), data_(Int64(v)) {}
+  Variant(long v) : type_(varInt64), data_(Int64(v)) {}
+  Variant(long long v) : type_(varInt64), data_(Int64(v)) {}
+  Variant(double v) : type_(varDouble), data_(v) {}
+  Variant(const char* v) : type_(varString), data_(AnsiString(v)) {}
+  Variant(AnsiString v) : type_(varString), data_(std::move(v)) {}
+  Variant(const char16_t* v) : type_(varOleStr), data_(WideString(v)) {}
+  Variant(WideString v) : type_(varOleStr), data_(std::move(v)) {}
+  Variant(DispatchPtr v);
+
+  static Variant Null();
+  static Variant OfType(Word type, Int64 value);   // integer types and varBoolean
+  static Variant FromDate(TDateTime d);
+  static Variant FromCurrency(double value);        // kept to 4 decimals
+  static Variant FromSingle(float value);
+  static Variant FromError(Integer code);
+
+  Word VarType() const;
+  bool IsEmpty() const { return type_ == varEmpty; }
+  bool IsNull() const { return type_ == varNull; }
+  bool IsArray() const { return arr_ != nullptr; }
+  bool IsNumeric() const;   // integer, float, currency and boolean types
+  bool IsString() const { return type_ == varString || type_ == varOleStr; }
+
+  // Conversions by the variant rules; a failed conversion raises EVariantError.
+  Integer AsInteger() const;
+  Int64 AsInt64() const;
+  double AsDouble() const;
+  double AsCurrency() const;
+  bool AsBoolean() const;
+  TDateTime AsDate() const;
+  AnsiString AsString() const;
+  WideString AsWideString() const;
+  DispatchPtr AsDispatch() const;
+  // The text of the value with Null as an empty text (VarToStr).
+  AnsiString ToStr() const;
+
+  // Arrays: element access raises EVariantError when this is no array or the index is out of bounds.
+  int DimCount() const;
+  int LowBound(int dim = 1) const;
+  int HighBound(int dim = 1) const;
+  Word ElementType() const;
+  Variant& operator[](int index);
+  const Variant& operator[](int index) const;
+  Variant& At(std::initializer_list<int> indices);
+  const Variant& At(std::initializer_list<int> indices) const;
+  // Changes the high bound of the last dimension, keeping the elements that remain.
+  void Redim(int high);
+
+  // Late-bound access to a dispatch object; arguments are passed by reference and may be written back.
+  Variant Invoke(const AnsiString& name, InvokeKind kind, VariantArgs& args) const;
+  Variant Call(const AnsiString& name, VariantArgs& args) const;
+  Variant Call(const AnsiString& name, std::initializer_list<Variant> args = {}) const;
+  Variant Get(const AnsiString& name) const;
+  void Put(const AnsiString& name, const Variant& value) const;
+
+  // Equality by the variant rules (numbers by value, texts exactly, Null equal only to Null).
+  bool operator==(const Variant& other) const;
+  // Same type and same value, arrays element by element.
+  bool Identical(const Variant& other) const;
+
+  // Shared array data (copied on write, so copies behave as values).
+  struct ArrayData;
+
+private:
+  friend Variant VarArrayCreate(std::initializer_list<VarArrayBound>, Word);
+  friend Variant VarArrayCreate(const std::vector<VarArrayBound>&, Word);
+  [[noreturn]] void CastError(Word to) const;
+  Int64 IntegerValue(Word to) const;
+  ArrayData& MutableArray();
+  const ArrayData& ConstArray() const;
+  size_t Offset(const int* idx, size_t n) const;
+
+  Word type_ = varEmpty;
+  std::variant<std::monostate, Int64, double, AnsiString, WideString, DispatchPtr> data_;
+  std::shared_ptr<ArrayData> arr_;
+};
+
+struct Variant::ArrayData {
+  Word ElementType;
+  std::vector<VarArrayBound> Bounds;
+  std::vector<Variant> Items;
+};
+
+extern const Variant Unassigned;
+extern const Variant NullVariant;
+
+Variant VarArrayCreate(std::initializer_list<VarArrayBound> bounds, Word elementType = varVariant);
+Variant VarArrayCreate(const std::vector<VarArrayBound>& bounds, Word elementType = varVariant);
+// A one-dimensional array of variants with bounds 0 to n-1.
+Variant VarArrayOf(const std::vector<Variant>& items);
+Variant VarByteArray(const std::string& bytes);
+std::string VarByteArrayBytes(const Variant& v);
+
+inline bool VarIsEmpty(const Variant& v) { return v.IsEmpty(); }
+inline bool VarIsNull(const Variant& v) { return v.IsNull(); }
+inline bool VarIsArray(const Variant& v) { return v.IsArray(); }
+inline Word VarType(const Variant& v) { return v.VarType(); }
+inline AnsiString VarToStr(const Variant& v) { return v.ToStr(); }
+inline int VarArrayLowBound(const Variant& v, int dim) { return v.LowBound(dim); }
+inline int VarArrayHighBound(const Variant& v, int dim) { return v.HighBound(dim); }
+inline int VarArrayDimCount(const Variant& v) { return v.DimCount(); }
+// The name of a variant type as the original's messages write it ("String", "Integer", ...).
+AnsiString VarTypeName(Word type);
+
+}  // namespace xkv

@@ -1,0 +1,74 @@
+// Variant values: conversions, Null and Empty, arrays with bounds, copies behaving as values.
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
+
+using namespace xkv;
+
+TEST(Variant, ConversionsFollowTheVariantRules) {
+  EXPECT_EQ(Variant("42").AsInteger(), 42);
+  EXPECT_EQ(Variant(2.5).AsInteger(), 2);    // half to even
+  EXPECT_EQ(Variant(3.5).AsInteger(), 4);
+  EXPECT_EQ(Variant(true).AsInteger(), -1);
+  EXPECT_EQ(Variant().AsInteger(), 0);
+  EXPECT_EQ(Variant().AsString(), "");
+  EXPECT_EQ(Variant(12).AsString(), "12");
+  EXPECT_EQ(Variant(1.5).AsString(), "1.5");
+  EXPECT_EQ(Variant(false).AsString(), "False");
+  EXPECT_EQ(Variant(u"abc").AsString(), "abc");
+  EXPECT_EQ(Variant(u"abc").VarType(), varOleStr);
+  EXPECT_EQ(Variant("abc").VarType(), varString);
+  EXPECT_THROW(Variant("abc").AsInteger(), EVariantError);
+  EXPECT_THROW(Variant::Null().AsInteger(), EVariantError);
+  EXPECT_EQ(Variant::Null().ToStr(), "");
+}
+
+TEST(Variant, WideAndAnsiTextsConvertThroughTheProcessCodePage) {
+  AnsiString gbk = "中文";  // two double-byte characters
+  ASSERT_EQ(gbk.size(), 4u);
+  Variant wide(Variant(gbk).AsWideString());
+  EXPECT_EQ(wide.AsWideString(), u"中文");
+  EXPECT_EQ(wide.AsString(), gbk);
+}
+
+TEST(Variant, ArraysHaveBoundsAndRaiseOutOfRange) {
+  Variant a = VarArrayCreate({{0, 3}});
+  EXPECT_TRUE(a.IsArray());
+  EXPECT_EQ(a.LowBound(1), 0);
+  EXPECT_EQ(a.HighBound(1), 3);
+  a[2] = "x";
+  EXPECT_EQ(a[2].AsString(), "x");
+  EXPECT_THROW(a[4], EVariantError);
+  EXPECT_THROW(a[-1], EVariantError);
+  EXPECT_THROW(Variant(1)[0], EVariantError);
+
+  Variant m = VarArrayCreate({{1, 2}, {0, 1}});
+  m.At({2, 1}) = 7;
+  EXPECT_EQ(m.At({2, 1}).AsInteger(), 7);
+  EXPECT_EQ(m.DimCount(), 2);
+  EXPECT_THROW(m.At({0, 0}), EVariantError);
+}
+
+TEST(Variant, CopiesOfArraysAreIndependent) {
+  Variant a = VarArrayOf({1, 2});
+  Variant b = a;
+  b[0] = 9;
+  EXPECT_EQ(a[0].AsInteger(), 1);
+  EXPECT_EQ(b[0].AsInteger(), 9);
+}
+
+TEST(Variant, EqualityComparesByValue) {
+  EXPECT_TRUE(Variant(1) == Variant(1.0));
+  EXPECT_TRUE(Variant("a") == Variant(u"a"));
+  EXPECT_FALSE(Variant::Null() == Variant());
+  EXPECT_TRUE(Variant::Null() == Variant::Null());
+  EXPECT_FALSE(Variant(1).Identical(Variant(1.0)));
+}
+
+TEST(Variant, ByteArraysRoundTrip) {
+  std::string bytes("\x00\xff\x10", 3);
+  Variant v = VarByteArray(bytes);
+  EXPECT_EQ(v.VarType(), varArray | varByte);
+  EXPECT_EQ(VarByteArrayBytes(v), bytes);
+}
