@@ -73,7 +73,7 @@ public:
   static Variant FromError(Integer code);
 
   Word VarType() const;
-  bool IsEmpty() const { return type_ == varEmpty; }
+  bool IsEmpty() const { return type_ == varEmpty && !arr_; }
   bool IsNull() const { return type_ == varNull; }
   bool IsArray() const { return arr_ != nullptr; }
   bool IsNumeric() const;   // integer, float, currency and boolean types

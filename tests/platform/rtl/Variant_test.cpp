@@ -35,6 +35,8 @@ TEST(Variant, WideAndAnsiTextsConvertThroughTheProcessCodePage) {
 TEST(Variant, ArraysHaveBoundsAndRaiseOutOfRange) {
   Variant a = VarArrayCreate({{0, 3}});
   EXPECT_TRUE(a.IsArray());
+  EXPECT_FALSE(VarIsEmpty(a));
+  EXPECT_FALSE(VarIsEmpty(VarArrayOf({})));
   EXPECT_EQ(a.LowBound(1), 0);
   EXPECT_EQ(a.HighBound(1), 3);
   a[2] = "x";

@@ -1,0 +1,90 @@
+// The provider protocol: builders and checked access of its arrays, and the server object that
+// dispatches the AS_ methods to named providers.
+#include "platform/db/Provider.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace xkv {
+
+Variant PacketFieldDef(const AnsiString& name, TFieldType type, int size, bool required, const Variant& nested) {
+  return VarArrayOf({name, static_cast<int>(type), size, required, nested});
+}
+
+Variant DataPacket(const Variant& fields, const Variant& rows, bool more) {
+  return VarArrayOf({fields, rows, more});
+}
+
+Variant DeltaChange(TUpdateKind kind, const Variant& oldValues, const Variant& newValues) {
+  return VarArrayOf({static_cast<int>(kind), oldValues, newValues});
+}
+
+Variant UpdateError(const std::vector<int>& path, const AnsiString& message, int errorCode,
+                    const AnsiString& context) {
+  std::vector<Variant> steps(path.begin(), path.end());
+  return VarArrayOf({VarArrayOf(steps), message, errorCode, context});
+}
+
+int ProtocolCount(const Variant& array, const char* what) {
+  if (array.IsEmpty()) return 0;
+  if (!array.IsArray() || array.DimCount() != 1) throw EDatabaseError(AnsiString("Invalid ") + what);
+  return array.HighBound(1) - array.LowBound(1) + 1;
+}
+
+const Variant& ProtocolPart(const Variant& array, int index, const char* what) {
+  if (index < 0 || index >= ProtocolCount(array, what)) throw EDatabaseError(AnsiString("Invalid ") + what);
+  return array[array.LowBound(1) + index];
+}
+
+Variant TProviderBase::DataRequest(const Variant&) { return {}; }
+
+bool TProviderServer::NoCaseLess::operator()(const AnsiString& a, const AnsiString& b) const {
+  return CompareText(a, b) < 0;
+}
+
+TProviderServer::TProviderServer() {
+  Method("AS_GetRecords", [this](VariantArgs& a) {
+    a.resize(7);
+    int recsOut = 0;
+    Variant packet = ProviderByName(a[0].AsString())
+                         .GetRecords(a[1].AsInteger(), recsOut, a[3].IsEmpty() ? 0 : a[3].AsInteger(),
+                                     a[4].ToStr(), a[5], a[6]);
+    a[2] = recsOut;
+    return packet;
+  });
+  Method("AS_ApplyUpdates", [this](VariantArgs& a) {
+    a.resize(5);
+    int errorCount = 0;
+    Variant errors = ProviderByName(a[0].AsString())
+                         .ApplyUpdates(a[1], a[2].IsEmpty() ? -1 : a[2].AsInteger(), errorCount, a[4]);
+    a[3] = errorCount;
+    return errors;
+  });
+  Method("AS_DataRequest", [this](VariantArgs& a) {
+    return ProviderByName(Arg(a, 0).AsString()).DataRequest(Arg(a, 1));
+  });
+  Method("AS_GetProviderNames", [this](VariantArgs&) {
+    std::vector<AnsiString> names = ProviderNames();
+    return VarArrayOf(std::vector<Variant>(names.begin(), names.end()));
+  });
+}
+
+void TProviderServer::AddProvider(const AnsiString& name, std::unique_ptr<TProviderBase> provider) {
+  auto [it, added] = providers_.insert_or_assign(name, std::move(provider));
+  if (added) order_.push_back(name);
+}
+
+TProviderBase* TProviderServer::FindProvider(const AnsiString& name) const {
+  auto it = providers_.find(name);
+  return it == providers_.end() ? nullptr : it->second.get();
+}
+
+TProviderBase& TProviderServer::ProviderByName(const AnsiString& name) const {
+  TProviderBase* p = FindProvider(name);
+  if (!p) throw EDatabaseError("Provider not found: " + name);
+  return *p;
+}
+
+std::vector<AnsiString> TProviderServer::ProviderNames() const { return order_; }
+
+}  // namespace xkv
