@@ -29,7 +29,7 @@ struct TPropInfo {
   TTypeKind Kind = tkUnknown;
   AnsiString TypeName;
   std::vector<AnsiString> EnumNames;     // enumerations and the elements of sets
-  const TMetaClass* ObjectClass = nullptr;  // class kinds: the declared class
+  const TMetaClass* (*ObjectClass)() = nullptr;  // class kinds: the declared class (read lazily)
   std::function<Variant(const TObject*)> Get;
   std::function<void(TObject*, const Variant&)> Set;
   std::function<TObject*(const TObject*)> GetObject;
@@ -209,7 +209,7 @@ TMetaClass& TMetaClass::ValueProperty(const AnsiString& name, G get, S set, bool
   if constexpr (std::is_pointer_v<V>) {
     using O = std::remove_pointer_t<V>;
     p.Kind = tkClass;
-    p.ObjectClass = O::StaticClass();
+    p.ObjectClass = &O::StaticClass;
     p.GetObject = [get](const TObject* o) -> TObject* { return get(static_cast<const C*>(o)); };
     if (writable)
       p.SetObject = [set](TObject* o, TObject* v) { set(static_cast<C*>(o), dynamic_cast<V>(v)); };

@@ -73,8 +73,8 @@ AnsiString RegistryFileName() {
 AnsiString TRegistry::FullKey(const AnsiString& key) const {
   AnsiString rel = Normalize(key);
   bool absolute = !key.empty() && key.front() == '\\';
-  AnsiString base = (!absolute && open_ && !current_.empty()) ? current_ + "\\" : AnsiString();
-  AnsiString path = base + rel;
+  AnsiString base = (!absolute && open_) ? current_ : AnsiString();
+  AnsiString path = base.empty() ? rel : (rel.empty() ? base : base + "\\" + rel);
   return AnsiString(RootName(root_)) + (path.empty() ? "" : "\\" + path);
 }
 
