@@ -8,6 +8,9 @@
 
 namespace xkv {
 
+// The plain event of the class library: the sender only.
+using TNotifyEvent = TEvent<TObject*>;
+
 class TPersistent : public TObject {
   XKV_CLASS(TPersistent, TObject)
 public:

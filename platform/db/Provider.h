@@ -1,7 +1,7 @@
 // The provider protocol between client data sets and an application server.
 //
-// The server is an automation object (IDispatch) that a connection hands out as its AppServer
-// variant. Client data sets reach the server's providers through four late-bound methods; every
+// The server is an automation object (IDispatch) that a connection (TCustomRemoteServer,
+// RemoteServer.h) hands out as its AppServer variant. Client data sets reach the server's providers through four late-bound methods; every
 // argument goes by reference (VariantArgs&), so out and var parameters are written back into the
 // caller's args:
 //
@@ -33,7 +33,7 @@
 //   More    boolean: True when the provider holds more rows for a later packet.
 //   Values travel as: texts of ftString, ftFixedChar, ftMemo, ftFmtMemo varString (process code
 //   page); ftWideString varOleStr; integer kinds varInteger (ftLargeint varInt64); ftBoolean
-//   varBoolean; ftFloat varDouble; ftCurrency and ftBCD varCurrency; ftDate, ftTime, ftDateTime
+//   varBoolean; ftFloat and ftCurrency varDouble; ftBCD varCurrency; ftDate, ftTime, ftDateTime
 //   varDate; byte and blob kinds byte arrays. A receiver converts by the variant rules.
 //
 // Delta: an array of changes, each [Kind, OldValues, NewValues]
