@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "framework/services/CodeTables.h"
+
 namespace vorn {
 namespace {
 
@@ -13,7 +15,9 @@ struct UnitStep {
 
 // Each unit with an initialisation or finalisation section, in the order the linker would run them.
 const std::vector<UnitStep>& Steps() {
-  static const std::vector<UnitStep> steps = {};
+  static const std::vector<UnitStep> steps = {
+      {InstallCodePageFix, FinalizeCodeTables},
+  };
   return steps;
 }
 
