@@ -2,6 +2,8 @@
 #pragma once
 
 #include <exception>
+#include <vector>
+
 #include "platform/rtl/Types.h"
 
 namespace xkv {
@@ -36,7 +38,6 @@ XKV_EXCEPTION(EInvalidPointer, Exception);
 XKV_EXCEPTION(EComponentError, Exception);
 XKV_EXCEPTION(EClassNotFound, Exception);
 XKV_EXCEPTION(EPropertyError, Exception);
-XKV_EXCEPTION(EInOutError, Exception);
 XKV_EXCEPTION(EFOpenError, Exception);
 XKV_EXCEPTION(EFCreateError, Exception);
 XKV_EXCEPTION(ERegistryException, Exception);
@@ -64,6 +65,43 @@ private:
   Integer errorCode_;
   AnsiString source_;
 };
+
+// A failed file operation, with the operating system's error code.
+class EInOutError : public Exception {
+public:
+  explicit EInOutError(AnsiString message, Integer errorCode = 0)
+      : Exception(std::move(message)), ErrorCode(errorCode) {}
+  const char* ClassName() const override { return "EInOutError"; }
+  Integer ErrorCode;
+};
+
+// A failed call of the operating system, with its error code.
+class EOSError : public Exception {
+public:
+  explicit EOSError(AnsiString message, DWORD errorCode = 0) : Exception(std::move(message)), ErrorCode(errorCode) {}
+  const char* ClassName() const override { return "EOSError"; }
+  DWORD ErrorCode;
+};
+XKV_EXCEPTION(EWin32Error, EOSError);
+
+// An error of a database engine: one or more native errors, each with its code and message.
+class EDBEngineError : public EDatabaseError {
+public:
+  struct TDBError {
+    Integer ErrorCode = 0;
+    AnsiString Message;
+  };
+  EDBEngineError(AnsiString message, std::vector<TDBError> errors)
+      : EDatabaseError(std::move(message)), errors_(std::move(errors)) {}
+  const char* ClassName() const override { return "EDBEngineError"; }
+  int ErrorCount() const { return static_cast<int>(errors_.size()); }
+  const TDBError& Errors(int index) const { return errors_.at(index); }
+
+private:
+  std::vector<TDBError> errors_;
+};
+
+XKV_EXCEPTION(EIniFileException, Exception);
 
 // Raises the silent abort.
 [[noreturn]] void Abort();

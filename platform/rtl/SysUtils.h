@@ -1,7 +1,12 @@
-// Text and number helpers of the runtime, with the platform's own FormatSettings (never the C locale).
+// Text, number, date and file helpers of the runtime, with the platform's own FormatSettings (never the
+// C locale). Number and date texts follow the original class library's formatting rules.
 #pragma once
 
+#include <array>
+#include <initializer_list>
+
 #include "platform/rtl/Types.h"
+#include "platform/rtl/Variant.h"
 
 namespace xkv {
 
@@ -17,46 +22,124 @@ struct TFormatSettings {
   AnsiString TimeAMString = "AM";
   AnsiString TimePMString = "PM";
   AnsiString CurrencyString = "$";
-  Byte CurrencyFormat = 0;
-  Byte NegCurrFormat = 0;
+  Byte CurrencyFormat = 0;    // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+  Byte NegCurrFormat = 0;     // 0 to 15, the original's table of negative currency layouts
   Byte CurrencyDecimals = 2;
+  // 0: a two-digit year is in the current century; n > 0: within n years before the current year.
   int TwoDigitYearCenturyWindow = 0;
+  std::array<AnsiString, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::array<AnsiString, 12> LongMonthNames{"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+  std::array<AnsiString, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::array<AnsiString, 7> LongDayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 };
 
 // The process-wide settings; tests may change them and restore them.
 TFormatSettings& FormatSettings();
 
+// ---- Integers
 AnsiString IntToStr(Int64 value);
+AnsiString IntToHex(Int64 value, int digits);
 Integer StrToInt(const AnsiString& text);                   // EConvertError when not an integer
 Integer StrToIntDef(const AnsiString& text, Integer fallback);
+Int64 StrToInt64(const AnsiString& text);
+Int64 StrToInt64Def(const AnsiString& text, Int64 fallback);
 bool TryStrToInt(const AnsiString& text, Integer& value);
 bool TryStrToInt64(const AnsiString& text, Int64& value);
 
+// ---- Floating-point numbers. Decimal rounding is half away from zero, as in the original.
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+// Precision: significant digits (1 to 18); Digits: exponent digits (general, exponent) or decimals.
+AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 // 15 significant digits, general format, FormatSettings' decimal separator.
 AnsiString FloatToStr(double value);
+// Sections "positive;negative;zero" of 0 # . , E+ E- and quoted literals.
+AnsiString FormatFloat(const AnsiString& format, double value);
 bool TryStrToFloat(const AnsiString& text, double& value);
 double StrToFloat(const AnsiString& text);                  // EConvertError when not a number
+double StrToFloatDef(const AnsiString& text, double fallback);
 AnsiString CurrToStr(double value);
 
+// ---- Format: "%" [index ":"] ["-"] [width] ["." precision] type, type one of d u x e f g n m s;
+// "*" takes width or precision from the arguments. A mismatch raises EConvertError.
+AnsiString Format(const AnsiString& format, std::initializer_list<Variant> args);
+AnsiString Format(const AnsiString& format, const VariantArgs& args);
+
+// ---- Texts (bytes). The plain forms change ASCII letters byte by byte; the Ansi forms never split a
+// double-byte character of the process code page nor touch its trail byte.
 AnsiString Trim(const AnsiString& s);
 AnsiString TrimLeft(const AnsiString& s);
 AnsiString TrimRight(const AnsiString& s);
-// ASCII letters only, byte by byte.
 AnsiString UpperCase(const AnsiString& s);
 AnsiString LowerCase(const AnsiString& s);
+int CompareStr(const AnsiString& a, const AnsiString& b);
 int CompareText(const AnsiString& a, const AnsiString& b);
 bool SameText(const AnsiString& a, const AnsiString& b);
+// 1-based position of the first occurrence of sub in s, 0 when there is none (or sub is empty).
+int Pos(const AnsiString& sub, const AnsiString& s);
+int AnsiPos(const AnsiString& sub, const AnsiString& s);
+AnsiString AnsiUpperCase(const AnsiString& s);
+AnsiString AnsiLowerCase(const AnsiString& s);
+int AnsiCompareStr(const AnsiString& a, const AnsiString& b);
+int AnsiCompareText(const AnsiString& a, const AnsiString& b);
+bool AnsiSameText(const AnsiString& a, const AnsiString& b);
+bool AnsiSameStr(const AnsiString& a, const AnsiString& b);
+// Byte length of the character starting at index (0-based): 2 for a lead byte with a trail, else 1.
+size_t CharLength(const AnsiString& s, size_t index);
+AnsiString QuotedStr(const AnsiString& s);
+// s in quote characters with inner quote characters doubled.
+AnsiString AnsiQuotedStr(const AnsiString& s, char quote);
+// Reads a quoted text starting at s[pos] (which must be the quote) and moves pos past it; the text
+// ends at the closing quote or at the end of s.
+AnsiString AnsiExtractQuotedStr(const AnsiString& s, size_t& pos, char quote);
 
-// Dates as days since 1899-12-30.
+// ---- Dates as days since 1899-12-30; the fraction is the time of day.
 bool TryEncodeDate(Word year, Word month, Word day, TDateTime& date);
 TDateTime EncodeDate(Word year, Word month, Word day);      // EConvertError when invalid
+bool TryEncodeTime(Word hour, Word min, Word sec, Word msec, TDateTime& time);
 TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec);
 void DecodeDate(TDateTime date, Word& year, Word& month, Word& day);
 void DecodeTime(TDateTime time, Word& hour, Word& min, Word& sec, Word& msec);
+// 1 Sunday to 7 Saturday.
+int DayOfWeek(TDateTime date);
 bool IsLeapYear(Word year);
 Word DaysInMonth(Word year, Word month);
-AnsiString DateTimeToStr(TDateTime value);
 TDateTime Now();
 TDateTime Date();
+TDateTime Time();
+
+// Specifiers (any letter case): c d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz
+// t tt am/pm a/p ampm, "/" the date separator, ":" the time separator, quoted literals. m after h is
+// minutes.
+AnsiString FormatDateTime(const AnsiString& format, TDateTime value);
+// Short date, and the long time when the time is not midnight.
+AnsiString DateTimeToStr(TDateTime value);
+AnsiString DateToStr(TDateTime value);
+AnsiString TimeToStr(TDateTime value);
+// Read in the order of ShortDateFormat with DateSeparator; two numbers mean the current year.
+bool TryStrToDate(const AnsiString& text, TDateTime& value);
+TDateTime StrToDate(const AnsiString& text);                // EConvertError when not a date
+TDateTime StrToDateDef(const AnsiString& text, TDateTime fallback);
+bool TryStrToTime(const AnsiString& text, TDateTime& value);
+TDateTime StrToTime(const AnsiString& text);
+bool TryStrToDateTime(const AnsiString& text, TDateTime& value);
+TDateTime StrToDateTime(const AnsiString& text);
+
+// ---- Files, folders and the environment
+bool FileExists(const AnsiString& fileName);               // a file, not a folder
+bool DirectoryExists(const AnsiString& dir);
+bool CreateDir(const AnsiString& dir);
+// Creates the folder and any missing parents; EInOutError for an empty name.
+bool ForceDirectories(const AnsiString& dir);
+bool DeleteFile(const AnsiString& fileName);
+// Appends the line and a carriage return and line feed, creating the file when missing; false when
+// the file cannot be opened or written. The file is closed again.
+bool AppendTextLine(const AnsiString& fileName, const AnsiString& line);
+AnsiString GetEnvironmentVariable(const AnsiString& name);
+// The temporary folder with a trailing delimiter: TMPDIR, else /tmp/.
+AnsiString GetTempPath();
+// The name of the process's user in the account database (the USER variable when there is none).
+AnsiString GetUserName();
 
 }  // namespace xkv
