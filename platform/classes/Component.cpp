@@ -59,6 +59,8 @@ void TComponent::DestroyComponents() {
   }
 }
 
+void TComponent::Loaded() { ClearState(csLoading); }
+
 void TComponent::Destroying() {
   if (HasState(csDestroying)) return;
   SetState(csDestroying);

@@ -74,6 +74,9 @@ public:
   void BeforeDestruction() override;
   // Frees the owned components, last created first.
   void DestroyComponents();
+  // Called once the component's creation (or the form resource holding it) is complete; clears
+  // csLoading.
+  virtual void Loaded();
 
 protected:
   // Told of components inserted into or removed from this owner, and of freed components this one
