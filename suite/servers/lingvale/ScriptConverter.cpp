@@ -1,4 +1,6 @@
-// Code page -> UTF-8 -> OpenCC -> code page, with "?" for what does not convert.
+// Code page -> UTF-8 -> OpenCC -> code page, with "?" for what does not convert. The way back to the
+// code page goes through glibc's internal wide form in two descriptors, so that each character the
+// target lacks costs one step (a single UTF-8 -> code page descriptor re-runs its first step at each).
 #include "suite/servers/lingvale/ScriptConverter.h"
 
 #include <algorithm>
@@ -28,14 +30,28 @@ size_t UndecodableLength(const char* at, size_t left) {
              : 1;
 }
 
-size_t UnencodableLength(const char* at, size_t left) {
+size_t MalformedUtf8Length(const char* at, size_t left) {
   return std::min(Utf8Length(static_cast<unsigned char>(at[0])), left);
 }
 
+size_t UnencodableLength(const char*, size_t left) { return std::min(sizeof(wchar_t), left); }
+
+const wchar_t kWideQuestionMark = L'?';
+const std::string_view kQuestionMark = "?";
+const std::string_view kWideQuestion(reinterpret_cast<const char*>(&kWideQuestionMark), sizeof(wchar_t));
+
+// One conversion step: its descriptor, the length of an input sequence it cannot convert, and what it
+// writes for such a sequence.
+struct Step {
+  iconv_t cd;
+  size_t (*badLength)(const char* at, size_t left);
+  std::string_view questionMark;
+};
+
 // Runs iconv over the whole input; at a sequence it cannot convert, either gives up (no substitute) or
-// writes "?" and skips the sequence's length.
-std::optional<std::string> Recode(iconv_t cd, std::string_view input, bool substitute,
-                                  size_t (*badLength)(const char*, size_t)) {
+// writes the question mark and skips the sequence.
+std::optional<std::string> Recode(const Step& step, std::string_view input, bool substitute) {
+  iconv_t cd = step.cd;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string out;
   out.reserve(input.size() * 2);
@@ -49,8 +65,8 @@ std::optional<std::string> Recode(iconv_t cd, std::string_view input, bool subst
     out.append(buffer, static_cast<size_t>(dst - buffer));
     if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
     if (!substitute) return std::nullopt;
-    size_t skip = badLength(src, left);
-    out += '?';
+    size_t skip = step.badLength(src, left);
+    out += step.questionMark;
     src += skip;
     left -= skip;
   }
@@ -80,16 +96,17 @@ std::optional<std::string> ChangeScript(opencc_t opencc, std::string_view utf8) 
 ScriptConverter::ScriptConverter(const char* openccConfig, const char* fromCodePage, const char* toCodePage)
     : opencc_(opencc_open(openccConfig)),
       decoder_(iconv_open("UTF-8", fromCodePage)),
-      encoder_(iconv_open(toCodePage, "UTF-8")) {}
+      widener_(iconv_open("WCHAR_T", "UTF-8")),
+      encoder_(iconv_open(toCodePage, "WCHAR_T")) {}
 
 ScriptConverter::~ScriptConverter() {
   if (opencc_ != kNoOpenCC) opencc_close(opencc_);
-  if (decoder_ != kNoIconv) iconv_close(decoder_);
-  if (encoder_ != kNoIconv) iconv_close(encoder_);
+  for (iconv_t cd : {decoder_, widener_, encoder_})
+    if (cd != kNoIconv) iconv_close(cd);
 }
 
 bool ScriptConverter::Valid() const {
-  return opencc_ != kNoOpenCC && decoder_ != kNoIconv && encoder_ != kNoIconv;
+  return opencc_ != kNoOpenCC && decoder_ != kNoIconv && widener_ != kNoIconv && encoder_ != kNoIconv;
 }
 
 std::string ScriptConverter::Convert(std::string_view bytes) const {
@@ -103,11 +120,13 @@ std::optional<std::string> ScriptConverter::ConvertExactly(std::string_view byte
 std::optional<std::string> ScriptConverter::Run(std::string_view bytes, bool substitute) const {
   if (!Valid()) return std::nullopt;
   std::lock_guard lock(mutex_);
-  std::optional<std::string> utf8 = Recode(decoder_, bytes, substitute, UndecodableLength);
+  std::optional<std::string> utf8 = Recode({decoder_, UndecodableLength, kQuestionMark}, bytes, substitute);
   if (!utf8) return std::nullopt;
   std::optional<std::string> changed = ChangeScript(opencc_, *utf8);
   if (!changed) return std::nullopt;
-  return Recode(encoder_, *changed, substitute, UnencodableLength);
+  std::optional<std::string> wide = Recode({widener_, MalformedUtf8Length, kWideQuestion}, *changed, substitute);
+  if (!wide) return std::nullopt;
+  return Recode({encoder_, UnencodableLength, kQuestionMark}, *wide, substitute);
 }
 
 }  // namespace suite::lingvale

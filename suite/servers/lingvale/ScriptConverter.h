@@ -31,8 +31,9 @@ private:
   std::optional<std::string> Run(std::string_view bytes, bool substitute) const;
 
   opencc_t opencc_;
-  iconv_t decoder_;
-  iconv_t encoder_;
+  iconv_t decoder_;  // source code page -> UTF-8
+  iconv_t widener_;  // UTF-8 -> wide characters
+  iconv_t encoder_;  // wide characters -> target code page
   mutable std::mutex mutex_;  // the iconv descriptors keep state between calls
 };
 
