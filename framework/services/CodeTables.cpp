@@ -7,9 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "framework/services/libStrs.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 
@@ -22,6 +24,7 @@ using xkv::UINT;
 namespace {
 
 constexpr char kLanguageFileName[] = "Language";
+constexpr char kMissingTableNotice[] = "Can't find file Language !!";
 constexpr char kOrkestelKey[] = "Software\\XKV\\Orkestel";
 
 // ---------------------------------------------------------------------------------------------------
@@ -144,7 +147,7 @@ void AppendPair(AnsiString& out, const char* pair, const Walk& walk) {
       return;
     }
   }
-  out += xkv::WideToAnsi(xkv::AnsiToWide(AnsiString(pair, 2), walk.from), walk.to);
+  out += WideToAnsiCP(AnsiToWideCP(AnsiString(pair, 2), walk.from), walk.to);
 }
 
 const CodeTable* LoadedOrNull(const std::optional<CodeTable>& table) { return table ? &*table : nullptr; }
@@ -349,7 +352,11 @@ void LoadLanguageTableFile(const AnsiString& fileName) {
 
 void LoadLanguageTable() {
   AnsiString file = xkv::ExecutableDir() + kLanguageFileName;
-  if (FileExists(file)) LoadLanguageTableFile(file);
+  if (!FileExists(file)) {
+    xkv::ShowMessage(kMissingTableNotice);
+    return;
+  }
+  LoadLanguageTableFile(file);
 }
 
 void ReleaseLanguageTable() { Tables() = {}; }

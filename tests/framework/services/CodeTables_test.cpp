@@ -11,6 +11,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace vorn;
 using xkv::AnsiString;
@@ -137,6 +138,16 @@ TEST_F(CodeTablesTest, Big5TextConvertsThroughTheTableAndFallsBackToTheSystem) {
       {"\x80", "\x80"},                        // no rule for a lone 0x80
   };
   for (const Case& c : cases) EXPECT_EQ(Big5ToGBText(c.big5), c.gb) << testing::PrintToString(c.big5);
+}
+
+TEST_F(CodeTablesTest, MissingFileGivesANoticeOnEveryCallAndLeavesTheTextToTheSystem) {
+  xkv::DialogService().Reset();
+  EXPECT_EQ(GBToBig5Text("\xB0\xA1\xB9\xFA"), "\xB0\xDA?");  // 啊 converts, BIG5 has no 国
+  EXPECT_EQ(Big5ToGBText("\xA4\xA4"), "\xD6\xD0");
+  ASSERT_EQ(xkv::DialogService().Records().size(), 2u);
+  for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) EXPECT_EQ(r.Text, "Can't find file Language !!");
+  EXPECT_EQ(LanguageTableFolder(), "");
+  xkv::DialogService().Reset();
 }
 
 TEST_F(CodeTablesTest, FileFormatTakesTablesByPositionAndSkipsSectionAndBlankLines) {
