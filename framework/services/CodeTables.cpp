@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "framework/services/libStrs.h"
@@ -30,7 +31,7 @@ constexpr char kOrkestelKey[] = "Software\\XKV\\Orkestel";
 // ---------------------------------------------------------------------------------------------------
 // Table indexes
 
-// A block of GBK pairs laid out row by row: index = base + (lead - firstLead) * rowLength + (trail - firstTrail).
+// A block of GBK pairs laid out row by row: index = base + (lead - firstLead) * rowLength + (trail - trailLow).
 struct PairBlock {
   Byte leadLow, leadHigh, trailLow, trailHigh;
   int base;
@@ -125,13 +126,12 @@ bool IsGBPair(Byte first, Byte second) { return first >= 0x81 && IsGBTrail(secon
 bool IsBig5Pair(Byte first, Byte second) { return first >= 0x80 && IsBig5Trail(second); }
 
 constexpr char kGBEuro = '\x80';
-constexpr char kBig5Euro[] = "\xA3\xE1";
-const AnsiString kBig5EuroPair = kBig5Euro;
+constexpr std::string_view kBig5Euro = "\xA3\xE1";
 
+// One direction of conversion: its table (none while unloaded), its index and its two code pages.
 struct Walk {
   const CodeTable* table;
   int (*index)(Byte, Byte);
-  bool (*isPair)(Byte, Byte);
   UINT from, to;
 };
 
@@ -142,8 +142,7 @@ void AppendPair(AnsiString& out, const char* pair, const Walk& walk) {
   if (walk.table && index >= 0 && static_cast<size_t>(index) < walk.table->size()) {
     Word code = (*walk.table)[index];
     if (IsMapped(code)) {
-      out += static_cast<char>(code >> 8);
-      out += static_cast<char>(code & 0xFF);
+      out += CodeToText(code);
       return;
     }
   }
@@ -365,7 +364,7 @@ AnsiString LanguageTableFolder() { return Tables().folder; }
 
 AnsiString GBToBig5Text(const AnsiString& S) {
   if (!Tables().gb) LoadLanguageTable();
-  const Walk walk{LoadedOrNull(Tables().gb), GBPairIndex, IsGBPair, xkv::CP_GBK, xkv::CP_BIG5};
+  const Walk walk{LoadedOrNull(Tables().gb), GBPairIndex, xkv::CP_GBK, xkv::CP_BIG5};
   AnsiString out;
   out.reserve(S.size() + 8);
   for (size_t i = 0; i < S.size();) {
@@ -384,13 +383,13 @@ AnsiString GBToBig5Text(const AnsiString& S) {
 
 AnsiString Big5ToGBText(const AnsiString& S) {
   if (!Tables().big5) LoadLanguageTable();
-  const Walk walk{LoadedOrNull(Tables().big5), Big5PairIndex, IsBig5Pair, xkv::CP_BIG5, xkv::CP_GBK};
-  const int euroIndex = Big5Index(kBig5EuroPair);
+  const Walk walk{LoadedOrNull(Tables().big5), Big5PairIndex, xkv::CP_BIG5, xkv::CP_GBK};
+  const int euroIndex = Big5PairIndex(static_cast<Byte>(kBig5Euro[0]), static_cast<Byte>(kBig5Euro[1]));
   AnsiString out;
   out.reserve(S.size() + 8);
   for (size_t i = 0; i < S.size();) {
     if (i + 1 < S.size() && IsBig5Pair(static_cast<Byte>(S[i]), static_cast<Byte>(S[i + 1]))) {
-      bool euro = S.compare(i, 2, kBig5EuroPair) == 0 && walk.table &&
+      bool euro = S.compare(i, 2, kBig5Euro) == 0 && walk.table &&
                   static_cast<size_t>(euroIndex) < walk.table->size();
       if (euro) out += kGBEuro;
       else AppendPair(out, &S[i], walk);
