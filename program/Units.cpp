@@ -1,36 +1,41 @@
 // The library's unit initialisation list, in dependency order.
 #include "program/Units.h"
 
-#include <vector>
+#include <iterator>
 
+#include "framework/forms/RadicalCF.h"
 #include "framework/services/CodeTables.h"
+#include "framework/services/DLLMTCtrller.h"
 
 namespace vorn {
 namespace {
+
+// The library's main block: plugs the program's main form class into the controller.
+void MainBlock() { frmRadicalClass = TfrmRadical::StaticClass(); }
+void MainBlockEnd() { frmRadicalClass = nullptr; }
 
 struct UnitStep {
   void (*initialize)();
   void (*finalize)();
 };
 
-// Each unit with an initialisation or finalisation section, in the order the linker would run them.
-const std::vector<UnitStep>& Steps() {
-  static const std::vector<UnitStep> steps = {
-      {InstallCodePageFix, FinalizeCodeTables},
-  };
-  return steps;
-}
+// Each unit with an initialisation or finalisation section, in dependency order. A constant table:
+// it must outlive the C++ static destructors, which may run before the library's unload step.
+constexpr UnitStep kSteps[] = {
+    {&InitializeDLLMTCtrller, &FinalizeDLLMTCtrller},
+    {&InstallCodePageFix, &FinalizeCodeTables},
+    {&MainBlock, &MainBlockEnd},
+};
 
 }  // namespace
 
 void InitializeUnits() {
-  for (const UnitStep& s : Steps())
+  for (const UnitStep& s : kSteps)
     if (s.initialize) s.initialize();
 }
 
 void FinalizeUnits() {
-  const auto& steps = Steps();
-  for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+  for (auto it = std::rbegin(kSteps); it != std::rend(kSteps); ++it)
     if (it->finalize) it->finalize();
 }
 

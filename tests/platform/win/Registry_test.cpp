@@ -14,7 +14,8 @@ using namespace xkv;
 class RegistryFile : public testing::Test {
 protected:
   void SetUp() override {
-    path_ = testing::TempDir() + "registry_test.ini";
+    // Tests run in parallel processes: each has its own registry file.
+    path_ = testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::ofstream(path_) << "[HKEY_LOCAL_MACHINE\\Software\\XKV\\Orkestel]\r\nClientPath = /opt/xkv/client\r\n"
                             "UseKBIG5=\r\n";
     setenv("XKV_REGISTRY", path_.c_str(), 1);

@@ -1,0 +1,187 @@
+// The workbench's script interpreter and host-event printer.
+#include "suite/host/Workbench.h"
+
+#include <dlfcn.h>
+
+#include <istream>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "suite/host/Manager.h"
+
+namespace suite {
+namespace {
+
+const std::map<xkv::Integer, const char*> kEventNames = {
+    {vorn::hecCreated, "hecCreated"},     {vorn::hecShown, "hecShown"},   {vorn::hecHidden, "hecHidden"},
+    {vorn::hecDestroyed, "hecDestroyed"}, {vorn::hecClosed, "hecClosed"},
+};
+
+using GetControllerFn = vorn::TDLLBaseController* (*)();
+
+std::vector<std::string> SplitWords(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+}  // namespace
+
+const Workbench::Command Workbench::kCommands[] = {
+    {"start", 3, &Workbench::Start},   {"param", 1, &Workbench::Param},
+    {"rights", 2, &Workbench::Rights}, {"show", 0, &Workbench::Show},
+    {"modal", 0, &Workbench::Modal},   {"close", 0, &Workbench::Close},
+    {"userclose", 0, &Workbench::UserClose}, {"session", 0, &Workbench::Session},
+    {"closed?", 0, &Workbench::Closed}, {"quit", 0, &Workbench::Quit},
+};
+
+std::string FormatVariant(const xkv::Variant& value) {
+  if (value.IsArray()) {
+    std::string out = "[";
+    for (int i = value.LowBound(1); i <= value.HighBound(1); ++i)
+      out += (i > value.LowBound(1) ? ", " : "") + FormatVariant(value[i]);
+    return out + "]";
+  }
+  if (value.IsEmpty()) return "Unassigned";
+  if (value.IsNull()) return "Null";
+  if (value.VarType() == xkv::varDispatch) return "(object)";
+  return value.AsString();
+}
+
+Workbench::Workbench(WorkbenchOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {
+  xkv::DialogService().OnRecord = [this](const xkv::TDialogRecord& box) { Print("box " + box.Describe()); };
+}
+
+Workbench::~Workbench() {
+  if (controller_) controller_->Free();
+  xkv::DialogService().OnRecord = nullptr;
+  if (library_) dlclose(library_);
+}
+
+bool Workbench::Load() {
+  library_ = dlopen(options_.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library_) {
+    Print("error cannot load " + options_.library + ": " + dlerror());
+    return false;
+  }
+  auto getController = reinterpret_cast<GetControllerFn>(dlsym(library_, "GetController"));
+  if (!getController) {
+    Print("error " + options_.library + " has no GetController");
+    return false;
+  }
+  try {
+    controller_ = getController();
+  } catch (const xkv::Exception& e) {
+    Print("error " + e.Message());
+    return false;
+  }
+  controller_->HostApp = xkv::Variant(xkv::DispatchPtr(std::make_shared<TManager>(options_.hostVersion)));
+  controller_->OnHostEvent = xkv::Bind(this, &Workbench::HostEvent);
+  // Script lines feed the form's modal loops as the user's input.
+  xkv::Application()->SetInputPump([this] { return Step(); });
+  return true;
+}
+
+int Workbench::Run(std::istream& script) {
+  script_ = &script;
+  while (!quit_ && Step()) {
+  }
+  xkv::Application()->SetInputPump(nullptr);
+  return 0;
+}
+
+bool Workbench::Step() {
+  std::string line;
+  if (quit_ || !script_ || !std::getline(*script_, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  Execute(xkv::Utf8ToAnsi(line));
+  return true;
+}
+
+void Workbench::Execute(const std::string& line) {
+  std::string trimmed = xkv::Trim(line);
+  if (trimmed.empty() || trimmed[0] == '#') return;
+  Words words = SplitWords(trimmed);
+  for (const Command& c : kCommands) {
+    if (words[0] != c.name) continue;
+    Words args(words.begin() + 1, words.end());
+    if (args.size() < c.minArgs) {
+      Print("error " + words[0] + " needs " + std::to_string(c.minArgs) + " arguments");
+      return;
+    }
+    try {
+      (this->*c.run)(args);
+    } catch (const xkv::EAbort&) {
+    } catch (const xkv::Exception& e) {
+      Print("error " + e.Message());
+    }
+    return;
+  }
+  Print("error unknown command " + words[0]);
+}
+
+void Workbench::Print(const std::string& ansiText) { out_ << xkv::AnsiToUtf8(ansiText) << std::endl; }
+
+void Workbench::Result(const char* name, const xkv::Variant& value) {
+  Print(std::string("result ") + name + " " + FormatVariant(value));
+}
+
+void Workbench::HostEvent(xkv::Integer code, xkv::TObject*) {
+  auto it = kEventNames.find(code);
+  Print(std::string("event ") + (it != kEventNames.end() ? it->second : std::to_string(code)));
+}
+
+xkv::Variant Workbench::StartParams(const Words& args) const {
+  return xkv::VarArrayOf({args[0], args[1], args[2], 0, xkv::VarArrayOf({"workbench"})});
+}
+
+void Workbench::Start(const Words& args) { Result("StartProgram", controller_->StartProgram(StartParams(args))); }
+
+void Workbench::Param(const Words& args) {
+  std::string text;
+  for (const std::string& w : args) text += (text.empty() ? "" : " ") + w;
+  Result("SetStartParam", controller_->SetStartParam(xkv::VarArrayOf({xkv::Variant(), text})));
+}
+
+void Workbench::Rights(const Words& args) {
+  xkv::Integer mask = xkv::StrToInt(args[0]);
+  xkv::Integer mode = xkv::StrToInt(args[1]);
+  xkv::Variant modeParam = args.size() > 2 ? xkv::Variant(args[2]) : xkv::Variant();
+  Result("SetRightsAndMode", controller_->SetRightsAndMode(mode, mask, modeParam));
+}
+
+void Workbench::Show(const Words&) { controller_->SetFormVisible(-1); }
+
+void Workbench::Modal(const Words&) {
+  xkv::Variant value;
+  controller_->RunModal(value);
+  Result("RunModal", value);
+}
+
+void Workbench::Close(const Words& args) {
+  controller_->CloseForm(!args.empty() && args[0] == "nonotify" ? 1 : 0);
+}
+
+void Workbench::UserClose(const Words&) {
+  xkv::HWND handle = controller_->GetFormHandle();
+  if (handle) xkv::SendMessage(handle, xkv::WM_CLOSE, 0, 0);
+}
+
+void Workbench::Session(const Words&) {
+  xkv::Variant info;
+  xkv::Integer rc = controller_->GetSessionInfo(info);
+  Result("GetSessionInfo", rc == 0 ? info : xkv::Variant(rc));
+}
+
+void Workbench::Closed(const Words&) { Result("IsClosed", controller_->IsClosed() ? 1 : 0); }
+
+void Workbench::Quit(const Words&) { quit_ = true; }
+
+}  // namespace suite

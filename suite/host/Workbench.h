@@ -1,0 +1,70 @@
+// The workbench: loads the module, hands its controller the Manager and drives it from a script,
+// one command a line, printing every host event, result, message box and error.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/services/DLLBaseCtrller.h"
+
+namespace suite {
+
+struct WorkbenchOptions {
+  std::string library;                // path of VORN74C.so
+  xkv::Integer hostVersion = 8000;    // the Manager's DependencyVersion
+};
+
+class Workbench {
+public:
+  Workbench(WorkbenchOptions options, std::ostream& out);
+  ~Workbench();
+  Workbench(const Workbench&) = delete;
+  Workbench& operator=(const Workbench&) = delete;
+
+  // Loads the library and creates the controller; false (with an error line) when that fails.
+  bool Load();
+  // Runs the script until "quit" or its end; returns the process exit code.
+  int Run(std::istream& script);
+
+  void HostEvent(xkv::Integer code, xkv::TObject* sender);
+
+private:
+  using Words = std::vector<std::string>;
+  struct Command {
+    const char* name;
+    size_t minArgs;
+    void (Workbench::*run)(const Words& args);
+  };
+  static const Command kCommands[];
+
+  bool Step();
+  void Execute(const std::string& line);
+  void Print(const std::string& ansiText);
+  void Result(const char* name, const xkv::Variant& value);
+  xkv::Variant StartParams(const Words& args) const;
+
+  void Start(const Words& args);
+  void Param(const Words& args);
+  void Rights(const Words& args);
+  void Show(const Words& args);
+  void Modal(const Words& args);
+  void Close(const Words& args);
+  void UserClose(const Words& args);
+  void Session(const Words& args);
+  void Closed(const Words& args);
+  void Quit(const Words& args);
+
+  WorkbenchOptions options_;
+  std::ostream& out_;
+  std::istream* script_ = nullptr;
+  void* library_ = nullptr;
+  vorn::TDLLBaseController* controller_ = nullptr;
+  bool quit_ = false;
+};
+
+// Text of a variant as the workbench prints it: Unassigned, Null, numbers, texts, [a, b] arrays.
+std::string FormatVariant(const xkv::Variant& value);
+
+}  // namespace suite
