@@ -30,6 +30,7 @@ const char* IconvName(UINT cp) {
     case CP_GBK: return "CP936";
     case CP_BIG5: return "CP950";
     case CP_US: return "CP437";
+    case CP_WESTERN: return "CP1252";
     default: return nullptr;
   }
 }
@@ -52,7 +53,7 @@ std::unique_ptr<CodeTable> BuildTable(UINT cp) {
   iconv_t cd = iconv_open("UTF-16LE", name);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw EConvertError(std::string("No converter for ") + name);
   auto t = std::make_unique<CodeTable>();
-  t->dbcs = cp != CP_US;
+  t->dbcs = cp == CP_GBK || cp == CP_BIG5;
   for (int b = 0; b < 256; ++b) {
     char c = static_cast<char>(b);
     t->single[b] = b == 0 ? 0 : DecodeWithIconv(cd, &c, 1);

@@ -10,6 +10,7 @@ constexpr UINT CP_ACP = 0;
 constexpr UINT CP_GBK = 936;
 constexpr UINT CP_BIG5 = 950;
 constexpr UINT CP_US = 437;
+constexpr UINT CP_WESTERN = 1252;
 
 // The process code page (936 unless set otherwise).
 UINT GetACP();

@@ -276,8 +276,8 @@ TEST_F(LibStrs, TextsConvertBetweenCodePages) {
   EXPECT_EQ(AnsiToWideCP(gbk, 936), u"中文");
   EXPECT_EQ(AnsiToWideCP("", 950), u"");
   // A code page the system cannot convert falls back to the system code page.
-  EXPECT_EQ(WideToAnsiCP(u"中文", 1252), gbk);
-  EXPECT_EQ(AnsiToWideCP(gbk, 1252), u"中文");
+  EXPECT_EQ(WideToAnsiCP(u"中文", 1250), gbk);
+  EXPECT_EQ(AnsiToWideCP(gbk, 1250), u"中文");
 }
 
 TEST_F(LibStrs, VariantsConvertTheirWideTexts) {
