@@ -12,7 +12,10 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Messages.h"
 #include "suite/host/Manager.h"
 
 namespace suite {
@@ -40,6 +43,9 @@ const Workbench::Command Workbench::kCommands[] = {
     {"modal", 0, &Workbench::Modal},   {"close", 0, &Workbench::Close},
     {"userclose", 0, &Workbench::UserClose}, {"session", 0, &Workbench::Session},
     {"closed?", 0, &Workbench::Closed}, {"quit", 0, &Workbench::Quit},
+    {"key", 1, &Workbench::Key},       {"type", 1, &Workbench::Type},
+    {"click", 1, &Workbench::Click},   {"focus", 1, &Workbench::Focus},
+    {"answer", 1, &Workbench::Answer}, {"dump", 0, &Workbench::Dump},
 };
 
 std::string FormatVariant(const xkv::Variant& value) {
@@ -112,6 +118,7 @@ void Workbench::Execute(const std::string& line) {
   for (const Command& c : kCommands) {
     if (words[0] != c.name) continue;
     Words args(words.begin() + 1, words.end());
+    rest_ = xkv::TrimLeft(trimmed.substr(words[0].size()));
     if (args.size() < c.minArgs) {
       Print("error " + words[0] + " needs " + std::to_string(c.minArgs) + " arguments");
       return;
@@ -183,5 +190,67 @@ void Workbench::Session(const Words&) {
 void Workbench::Closed(const Words&) { Result("IsClosed", controller_->IsClosed() ? 1 : 0); }
 
 void Workbench::Quit(const Words&) { quit_ = true; }
+
+xkv::TCustomForm* Workbench::TargetForm() const {
+  if (xkv::TCustomForm* active = xkv::Screen()->ActiveForm()) return active;
+  xkv::HWND handle = controller_->GetFormHandle();
+  auto* form = dynamic_cast<xkv::TCustomForm*>(handle ? xkv::FindControl(handle) : nullptr);
+  if (!form) throw xkv::Exception("no active form");
+  return form;
+}
+
+xkv::TComponent* Workbench::FindTarget(const std::string& name) const {
+  xkv::TCustomForm* form = TargetForm();
+  xkv::TComponent* target = xkv::SameText(form->Name(), name) ? form : form->FindComponent(name);
+  if (!target)
+    throw xkv::Exception((form->Name().empty() ? form->ClassName() : form->Name()) + " has no component " + name);
+  return target;
+}
+
+void Workbench::Key(const Words& args) {
+  static const std::pair<const char*, xkv::TShiftStateElem> kShiftWords[] = {
+      {"shift", xkv::ssShift}, {"ctrl", xkv::ssCtrl}, {"alt", xkv::ssAlt}};
+  xkv::Word key = xkv::KeyFromName(args[0]);
+  if (key == 0) throw xkv::Exception("unknown key " + args[0]);
+  xkv::TShiftState shift;
+  for (size_t i = 1; i < args.size(); ++i) {
+    bool known = false;
+    for (const auto& [word, elem] : kShiftWords)
+      if (xkv::SameText(args[i], word)) {
+        shift.Include(elem);
+        known = true;
+      }
+    if (!known) throw xkv::Exception("unknown shift " + args[i]);
+  }
+  TargetForm();
+  xkv::Application()->Input().KeyDown(key, shift);
+}
+
+void Workbench::Type(const Words&) {
+  TargetForm();
+  xkv::Application()->Input().TypeText(rest_);
+}
+
+void Workbench::Click(const Words& args) {
+  xkv::TComponent* target = FindTarget(args[0]);
+  if (auto* item = dynamic_cast<xkv::TMenuItem*>(target)) return xkv::Application()->Input().Click(item);
+  auto* control = dynamic_cast<xkv::TControl*>(target);
+  if (!control) throw xkv::Exception(args[0] + " cannot be clicked");
+  xkv::Application()->Input().Click(control);
+}
+
+void Workbench::Focus(const Words& args) {
+  auto* control = dynamic_cast<xkv::TWinControl*>(FindTarget(args[0]));
+  if (!control) throw xkv::Exception(args[0] + " cannot take the focus");
+  xkv::Application()->Input().Focus(control);
+}
+
+void Workbench::Answer(const Words& args) { xkv::DialogService().QueueAnswer(args[0]); }
+
+void Workbench::Dump(const Words&) {
+  std::string tree = xkv::DescribeTree(TargetForm());
+  if (!tree.empty() && tree.back() == '\n') tree.pop_back();
+  Print(tree);
+}
 
 }  // namespace suite

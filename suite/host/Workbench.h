@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/services/DLLBaseCtrller.h"
+#include "platform/ui/Forms.h"
 
 namespace suite {
 
@@ -55,6 +56,15 @@ private:
   void Session(const Words& args);
   void Closed(const Words& args);
   void Quit(const Words& args);
+  void Key(const Words& args);
+  void Type(const Words& args);
+  void Click(const Words& args);
+  void Focus(const Words& args);
+  void Answer(const Words& args);
+  void Dump(const Words& args);
+  // The form that receives input: the active form, else the controller's form.
+  xkv::TCustomForm* TargetForm() const;
+  xkv::TComponent* FindTarget(const std::string& name) const;
 
   WorkbenchOptions options_;
   std::ostream& out_;
@@ -62,6 +72,7 @@ private:
   void* library_ = nullptr;
   vorn::TDLLBaseController* controller_ = nullptr;
   bool quit_ = false;
+  std::string rest_;  // the current line after its command word, as typed
 };
 
 // Text of a variant as the workbench prints it: Unassigned, Null, numbers, texts, [a, b] arrays.

@@ -73,6 +73,21 @@ TEST(Workbench, BadLinesGetClearErrors) {
             "error 'x' is not a valid integer value\n");
 }
 
+TEST(Workbench, InputCommandsReachTheActiveForm) {
+  EXPECT_EQ(RunWorkbench("dump\nstart U C D\nshow\ndump\nkey F1\nkey Nope\nkey V ctrl hyper\nclick btnNone\n"
+                         "answer Maybe\nclose nonotify\n"),
+            "error no active form\n"
+            "event hecCreated\n"
+            "result StartProgram 0\n"
+            "event hecShown\n"
+            "TfrmRadical visible active\n"
+            "error unknown key Nope\n"
+            "error unknown shift hyper\n"
+            "error TfrmRadical has no component btnNone\n"
+            "error 'Maybe' is no button of a message box\n"
+            "event hecDestroyed\n");
+}
+
 TEST(Module, ExportsGetController) {
   void* lib = dlopen(XKV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
