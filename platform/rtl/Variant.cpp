@@ -267,6 +267,12 @@ void Variant::Redim(int high) {
   a.Items.resize(static_cast<size_t>(high - last.Low + 1), fill);
 }
 
+const std::vector<Variant>& Variant::Elements() const { return ConstArray().Items; }
+
+std::vector<Variant>& Variant::MutableElements() { return MutableArray().Items; }
+
+const std::vector<VarArrayBound>& Variant::Bounds() const { return ConstArray().Bounds; }
+
 Variant Variant::Invoke(const AnsiString& name, InvokeKind kind, VariantArgs& args) const {
   DispatchPtr d = (!arr_ && type_ == varDispatch) ? std::get<DispatchPtr>(data_) : nullptr;
   if (!d) throw EVariantError("Variant does not reference an automation object");

@@ -103,6 +103,11 @@ public:
   const Variant& At(std::initializer_list<int> indices) const;
   // Changes the high bound of the last dimension, keeping the elements that remain.
   void Redim(int high);
+  // Bulk access for encoders: the elements in storage order (the last index varies fastest) and the
+  // bounds of each dimension. Raise EVariantError when this is no array.
+  const std::vector<Variant>& Elements() const;
+  std::vector<Variant>& MutableElements();
+  const std::vector<VarArrayBound>& Bounds() const;
 
   // Late-bound access to a dispatch object; arguments are passed by reference and may be written back.
   Variant Invoke(const AnsiString& name, InvokeKind kind, VariantArgs& args) const;

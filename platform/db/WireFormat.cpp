@@ -1,0 +1,277 @@
+// Binary encoding of variant trees and blocking frame transfer over sockets.
+#include "platform/db/WireFormat.h"
+
+#include <sys/socket.h>
+
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace xkv {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the wire format is written in host byte order");
+
+constexpr int kMaxDepth = 64;
+constexpr int kMaxDims = 64;
+
+template <class T>
+void Put(std::string& out, T value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.append(bytes, sizeof(T));
+}
+
+struct TagOfType {
+  Word Type;
+  TWireTag Tag;
+};
+
+// Scalar variant types and their tags.
+constexpr TagOfType kScalarTags[] = {
+    {varEmpty, wtEmpty},       {varNull, wtNull},         {varSmallint, wtSmallint}, {varInteger, wtInteger},
+    {varSingle, wtSingle},     {varDouble, wtDouble},     {varCurrency, wtCurrency}, {varDate, wtDate},
+    {varOleStr, wtOleStr},     {varError, wtError},       {varBoolean, wtBoolean},   {varShortInt, wtShortInt},
+    {varByte, wtByte},         {varWord, wtWord},         {varLongWord, wtLongWord}, {varInt64, wtInt64},
+    {varString, wtString},
+};
+
+bool IsElementType(Word type) {
+  if (type == varVariant) return true;
+  for (const TagOfType& t : kScalarTags)
+    if (t.Type == type && type != varEmpty && type != varNull) return true;
+  return false;
+}
+
+[[noreturn]] void Malformed(const char* what) { throw EDatabaseError(AnsiString("Malformed frame: ") + what); }
+
+void EncodeScalar(const Variant& v, Word type, std::string& out) {
+  switch (type) {
+    case varEmpty: case varNull: break;
+    case varSmallint: Put<std::int16_t>(out, static_cast<std::int16_t>(v.AsInt64())); break;
+    case varInteger: case varError: Put<std::int32_t>(out, static_cast<std::int32_t>(v.AsInt64())); break;
+    case varSingle: Put<float>(out, static_cast<float>(v.AsDouble())); break;
+    case varDouble: case varCurrency: case varDate: Put<double>(out, v.AsDouble()); break;
+    case varBoolean: Put<std::uint8_t>(out, v.AsBoolean() ? 1 : 0); break;
+    case varShortInt: Put<std::int8_t>(out, static_cast<std::int8_t>(v.AsInt64())); break;
+    case varByte: Put<std::uint8_t>(out, static_cast<std::uint8_t>(v.AsInt64())); break;
+    case varWord: Put<std::uint16_t>(out, static_cast<std::uint16_t>(v.AsInt64())); break;
+    case varLongWord: Put<std::uint32_t>(out, static_cast<std::uint32_t>(v.AsInt64())); break;
+    case varInt64: Put<std::int64_t>(out, v.AsInt64()); break;
+    case varString: {
+      const AnsiString s = v.AsString();
+      Put<std::uint32_t>(out, static_cast<std::uint32_t>(s.size()));
+      out += s;
+      break;
+    }
+    case varOleStr: {
+      const WideString w = v.AsWideString();
+      Put<std::uint32_t>(out, static_cast<std::uint32_t>(w.size()));
+      for (char16_t c : w) Put<std::uint16_t>(out, static_cast<std::uint16_t>(c));
+      break;
+    }
+    default: throw EDatabaseError("Cannot send a variant of type " + VarTypeName(type));
+  }
+}
+
+TWireTag TagOf(Word type) {
+  for (const TagOfType& t : kScalarTags)
+    if (t.Type == type) return t.Tag;
+  throw EDatabaseError("Cannot send a variant of type " + VarTypeName(type));
+}
+
+void Encode(const Variant& v, std::string& out, int depth) {
+  if (depth > kMaxDepth) throw EDatabaseError("Variant nested too deeply to send");
+  if (!v.IsArray()) {
+    Word type = v.VarType();
+    out += static_cast<char>(TagOf(type));
+    EncodeScalar(v, type, out);
+    return;
+  }
+  const std::vector<VarArrayBound>& bounds = v.Bounds();
+  const std::vector<Variant>& items = v.Elements();
+  if (v.ElementType() == varByte && bounds.size() == 1) {
+    out += static_cast<char>(wtByteArray);
+    Put<std::int32_t>(out, bounds[0].Low);
+    Put<std::uint32_t>(out, static_cast<std::uint32_t>(items.size()));
+    for (const Variant& b : items) out += static_cast<char>(b.AsInt64());
+    return;
+  }
+  out += static_cast<char>(wtArray);
+  Put<std::uint16_t>(out, v.ElementType());
+  Put<std::uint8_t>(out, static_cast<std::uint8_t>(bounds.size()));
+  for (const VarArrayBound& b : bounds) {
+    Put<std::int32_t>(out, b.Low);
+    Put<std::int32_t>(out, b.High);
+  }
+  for (const Variant& item : items) Encode(item, out, depth + 1);
+}
+
+class Reader {
+public:
+  explicit Reader(const std::string& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+  template <class T>
+  T Get() {
+    if (Left() < sizeof(T)) Malformed("truncated value");
+    T value;
+    std::memcpy(&value, p_, sizeof(T));
+    p_ += sizeof(T);
+    return value;
+  }
+  std::string Bytes(size_t n) {
+    if (Left() < n) Malformed("truncated text");
+    std::string s(p_, n);
+    p_ += n;
+    return s;
+  }
+  size_t Left() const { return static_cast<size_t>(end_ - p_); }
+
+  Variant Decode(int depth) {
+    if (depth > kMaxDepth) Malformed("nested too deeply");
+    auto tag = static_cast<TWireTag>(Get<std::uint8_t>());
+    switch (tag) {
+      case wtEmpty: return Variant();
+      case wtNull: return Variant::Null();
+      case wtSmallint: return Variant::OfType(varSmallint, Get<std::int16_t>());
+      case wtInteger: return Variant(static_cast<int>(Get<std::int32_t>()));
+      case wtSingle: return Variant::FromSingle(Get<float>());
+      case wtDouble: return Variant(Get<double>());
+      case wtCurrency: return Variant::FromCurrency(Get<double>());
+      case wtDate: return Variant::FromDate(Get<double>());
+      case wtError: return Variant::FromError(Get<std::int32_t>());
+      case wtBoolean: return Variant(Get<std::uint8_t>() != 0);
+      case wtShortInt: return Variant::OfType(varShortInt, Get<std::int8_t>());
+      case wtByte: return Variant::OfType(varByte, Get<std::uint8_t>());
+      case wtWord: return Variant::OfType(varWord, Get<std::uint16_t>());
+      case wtLongWord: return Variant::OfType(varLongWord, Get<std::uint32_t>());
+      case wtInt64: return Variant::OfType(varInt64, Get<std::int64_t>());
+      case wtString: return Variant(Bytes(Get<std::uint32_t>()));
+      case wtOleStr: return DecodeOleStr();
+      case wtByteArray: return DecodeByteArray();
+      case wtArray: return DecodeArray(depth);
+    }
+    Malformed("unknown tag");
+  }
+
+private:
+  Variant DecodeOleStr() {
+    std::uint32_t n = Get<std::uint32_t>();
+    if (Left() / 2 < n) Malformed("truncated wide text");
+    WideString w(n, u'\0');
+    for (std::uint32_t i = 0; i < n; ++i) w[i] = static_cast<char16_t>(Get<std::uint16_t>());
+    return Variant(std::move(w));
+  }
+
+  Variant DecodeByteArray() {
+    std::int32_t low = Get<std::int32_t>();
+    std::uint32_t n = Get<std::uint32_t>();
+    if (Left() < n) Malformed("truncated byte array");
+    std::int64_t high = static_cast<std::int64_t>(low) + n - 1;
+    if (high > INT_MAX) Malformed("bad array bounds");
+    Variant v = VarArrayCreate({{low, static_cast<int>(high)}}, varByte);
+    std::vector<Variant>& items = v.MutableElements();
+    for (std::uint32_t i = 0; i < n; ++i) items[i] = Variant::OfType(varByte, Get<std::uint8_t>());
+    return v;
+  }
+
+  Variant DecodeArray(int depth) {
+    Word elementType = Get<std::uint16_t>();
+    if (!IsElementType(elementType)) Malformed("bad array element type");
+    int dims = Get<std::uint8_t>();
+    if (dims < 1 || dims > kMaxDims) Malformed("bad array dimension count");
+    std::vector<VarArrayBound> bounds;
+    std::uint64_t count = 1;
+    for (int d = 0; d < dims; ++d) {
+      std::int32_t low = Get<std::int32_t>();
+      std::int32_t high = Get<std::int32_t>();
+      std::int64_t length = static_cast<std::int64_t>(high) - low + 1;
+      if (length < 0) Malformed("bad array bounds");
+      count *= static_cast<std::uint64_t>(length);
+      // Every element takes at least one byte, so a count beyond the bytes left is malformed.
+      if (count > Left()) Malformed("array larger than its frame");
+      bounds.push_back({low, high});
+    }
+    Variant v = VarArrayCreate(bounds, elementType);
+    for (Variant& item : v.MutableElements()) item = Decode(depth + 1);
+    return v;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
+void SendAll(int socket, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = send(socket, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw EDatabaseError(AnsiString("Connection lost while sending: ") + std::strerror(errno));
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// Reads exactly size bytes; false when the stream ends before the first byte and allowEnd is set.
+bool ReceiveAll(int socket, char* data, size_t size, bool allowEnd) {
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = recv(socket, data + got, size - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      throw EDatabaseError("Connection timed out waiting for the peer");
+    if (n < 0) throw EDatabaseError(AnsiString("Connection lost while receiving: ") + std::strerror(errno));
+    if (n == 0) {
+      if (got == 0 && allowEnd) return false;
+      throw EDatabaseError("Connection closed in the middle of a frame");
+    }
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void EncodeVariant(const Variant& value, std::string& out) { Encode(value, out, 0); }
+
+std::string EncodeVariant(const Variant& value) {
+  std::string out;
+  Encode(value, out, 0);
+  return out;
+}
+
+Variant DecodeVariant(const std::string& bytes) {
+  Reader r(bytes);
+  Variant v = r.Decode(0);
+  if (r.Left() != 0) Malformed("bytes after the value");
+  return v;
+}
+
+std::string EncodeFrame(const Variant& value) {
+  std::string out(4, '\0');
+  Encode(value, out, 0);
+  size_t size = out.size() - 4;
+  if (size > kMaxFrameBytes) throw EDatabaseError("Frame too large to send");
+  std::uint32_t n = static_cast<std::uint32_t>(size);
+  std::memcpy(out.data(), &n, 4);
+  return out;
+}
+
+void SendFrame(int socket, const Variant& value) {
+  std::string frame = EncodeFrame(value);
+  SendAll(socket, frame.data(), frame.size());
+}
+
+bool ReceiveFrame(int socket, Variant& value) {
+  std::uint32_t n = 0;
+  if (!ReceiveAll(socket, reinterpret_cast<char*>(&n), 4, true)) return false;
+  if (n > kMaxFrameBytes) Malformed("frame too large");
+  std::string body(n, '\0');
+  ReceiveAll(socket, body.data(), n, false);
+  value = DecodeVariant(body);
+  return true;
+}
+
+}  // namespace xkv

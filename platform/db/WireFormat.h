@@ -1,0 +1,78 @@
+// The application server's socket protocol: variant trees in a length-prefixed binary encoding.
+//
+// Frame: a 4-byte little-endian unsigned length N (at most kMaxFrameBytes), then N bytes holding
+// exactly one encoded variant. A connection is a sequence of frames in each direction.
+//
+// Encoded variant: one tag byte, then the value. All numbers are little-endian.
+//   tag   variant type     value
+//   0x00  Empty            nothing
+//   0x01  Null             nothing
+//   0x02  Smallint         int16
+//   0x03  Integer          int32
+//   0x04  Single           float32 (IEEE 754)
+//   0x05  Double           float64
+//   0x06  Currency         float64 (the value, at most 4 decimals)
+//   0x07  Date             float64 (days since 1899-12-30)
+//   0x08  OleStr           uint32 count of UTF-16 code units, then the units (uint16 each)
+//   0x0A  Error            int32
+//   0x0B  Boolean          uint8: 1 true, 0 false
+//   0x10  ShortInt         int8
+//   0x11  Byte             uint8
+//   0x12  Word             uint16
+//   0x13  LongWord         uint32
+//   0x14  Int64            int64
+//   0x20  String           uint32 count of bytes, then the bytes (process code page, not converted)
+//   0x40  Array            uint16 element type (the variant type code), uint8 dimension count D
+//                          (1 to 64), D pairs of int32 low and high bounds, then every element in
+//                          storage order (the last index varies fastest), each an encoded variant
+//   0x41  Byte array       int32 low bound, uint32 count, then the bytes: a one-dimensional array of
+//                          element type Byte, decoded back to exactly that
+// Automation objects (Dispatch) cannot travel: encoding one raises EDatabaseError. Decoding checks
+// every length against the bytes left and every tag; a malformed frame raises EDatabaseError.
+//
+// Conversation (one server object per connection; the client speaks first, one request at a time):
+//   hello     client: [kHelloMagic, kProtocolVersion, ServerName]
+//             server: [0, ServerName] when it serves that name, else a failure reply; then it closes
+//   request   client: [InvokeKind, MemberName, Args]  Args: an array of the call's arguments
+//   reply     server: [0, Result, Args]   Args: the arguments as the callee left them (var parameters
+//                                         written back); the client copies them into its own
+//             server: [1, ExceptionClass, Message, ErrorCode]  the call raised; the client raises
+//                                         EOleException(Message, ErrorCode, ExceptionClass)
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/rtl/Variant.h"
+
+namespace xkv {
+
+constexpr std::uint32_t kMaxFrameBytes = 512u * 1024u * 1024u;
+constexpr const char* kHelloMagic = "XKV-APPSERVER";
+constexpr int kProtocolVersion = 1;
+
+enum TWireTag : Byte {
+  wtEmpty = 0x00, wtNull = 0x01, wtSmallint = 0x02, wtInteger = 0x03, wtSingle = 0x04, wtDouble = 0x05,
+  wtCurrency = 0x06, wtDate = 0x07, wtOleStr = 0x08, wtError = 0x0A, wtBoolean = 0x0B, wtShortInt = 0x10,
+  wtByte = 0x11, wtWord = 0x12, wtLongWord = 0x13, wtInt64 = 0x14, wtString = 0x20, wtArray = 0x40,
+  wtByteArray = 0x41,
+};
+
+enum TReplyStatus : int { rsOk = 0, rsFailed = 1 };
+
+// Appends the encoding of the value to out.
+void EncodeVariant(const Variant& value, std::string& out);
+std::string EncodeVariant(const Variant& value);
+// Decodes one variant that fills the whole buffer.
+Variant DecodeVariant(const std::string& bytes);
+
+// A frame around an encoded variant: the 4-byte length, then the bytes.
+std::string EncodeFrame(const Variant& value);
+
+// Blocking frame transfer over a connected socket. SendFrame raises EDatabaseError when the peer is
+// gone; ReceiveFrame answers false at a clean end of the stream before a frame starts and raises
+// EDatabaseError on a broken or oversized frame or a receive time-out.
+void SendFrame(int socket, const Variant& value);
+bool ReceiveFrame(int socket, Variant& value);
+
+}  // namespace xkv

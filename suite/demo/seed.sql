@@ -1,0 +1,158 @@
+-- Seed of the demo company database: one company, its users and rights, the configuration of the
+-- journal-entry settings program VORN74, its look-ups and a handful of realistic settings.
+
+INSERT INTO ADMMA VALUES ('DEMO', '华东演示制造有限公司', 'DEMO');
+
+INSERT INTO ADMMB (MB001, MB002, MB003, MB008, MB009, MB010, MB011, MB012, MB013) VALUES
+  ('VORN74', '分录设置作业', 'VORR74', 'N', 'E', 'VOR', 'Journal-Entry Settings', '分錄設置作業', 'VORN74C');
+
+INSERT INTO ADMMC (MC001, MC002, MC003) VALUES
+  ('DEMO', 'XKV002', 'DEMO'),
+  ('DEMO', 'SYS001', '1'),
+  ('DEMO', 'SYS002', '/'),
+  ('DEMO', 'SYS003', 'RMB'),
+  ('DEMO', 'SYS024', '0'),
+  ('DEMO', 'SYS025', '1'),
+  ('DEMO', 'SYS053', '1'),
+  ('DEMO', 'SYS054', '1'),
+  ('DEMO', 'SYS055', '1'),
+  ('DEMO', 'SYS056', '1'),
+  ('DEMO', 'SYS060', 'N'),
+  ('DEMO', 'sys068', '2'),
+  ('DEMO', 'SYS150', 'Y'),
+  ('DEMO', 'SYS151', '500'),
+  ('DEMO', 'SYS174', 'N');
+
+-- Users: DS administers; U01 and U02 keep the settings of group G01; U03 of G02 only reads;
+-- U04 has left and may no longer sign in.
+INSERT INTO ADMMF VALUES
+  ('DS', '系统管理员', 'DEMO', 'ADMIN', 'Y'),
+  ('U01', '张伟', 'DEMO', 'G01', 'Y'),
+  ('U02', '李娜', 'DEMO', 'G01', 'Y'),
+  ('U03', '王芳', 'DEMO', 'G02', 'Y'),
+  ('U04', '赵磊', 'DEMO', 'G02', 'N');
+INSERT INTO ADMMG VALUES ('DS', 'G01'), ('DS', 'G02'), ('U03', 'G01');
+
+-- POWER_DATA: field 2 "Y" decides per document; field 3 positions 2-6 modify, delete, confirm,
+-- unconfirm, print of own documents, 9 add; fields 4 and 5 the same for group and other documents.
+INSERT INTO ADMMH VALUES
+  ('ADMIN', 'VORN74', 'Y,Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY', ''),
+  ('G01', 'VORN74', 'Y,Y,Y,YYYYYYYYYYYY,YYYYYYY,NNNNNNN', ''),
+  ('U03', 'VORN74', 'Y,Y,N,YNNNNYNNNNNN,NNNNNNN,NNNNNNN', '');
+
+-- Group G02 may use the departments D01 and D02 only.
+INSERT INTO ADMMI VALUES
+  ('G02', 'VORMC', 'MC003', 'D01'),
+  ('G02', 'VORMC', 'MC003', 'D02');
+
+-- Server parameters for every program, then the configuration of VORN74.
+INSERT INTO ADMMS (MS001, MS002, MS003, MS004, MS005) VALUES
+  ('', '', 'MAX_RECORD', '40', 'Y'),
+  ('', '', 'BaseLimited', 'N', 'Y'),
+  ('VORN74', '', 'BaseLimited', 'Y', 'Y'),
+  ('VORN74', '', 'M11_TABLE', 'VORMB', 'Y'),
+  ('VORN74', '', 'M11_KEY', 'MB001,MB002', 'Y'),
+  ('VORN74', '', 'M11_SELECT', 'select VORMB.*, Q1.MQ002 as MB002C, Q2.MQ002 as MB003C, A1.MA002 as MB006C, A2.MA002 as MB007C, A3.MA002 as MB012C from VORMB VORMB left join CMSMQ Q1 on Q1.MQ001 = VORMB.MB002 left join CMSMQ Q2 on Q2.MQ001 = VORMB.MB003 left join ACTMA A1 on A1.MA001 = VORMB.MB006 left join ACTMA A2 on A2.MA001 = VORMB.MB007 left join ACTMA A3 on A3.MA001 = VORMB.MB012', 'Y'),
+  ('VORN74', '', 'D11_TABLE', 'VORMC', 'Y'),
+  ('VORN74', '', 'D11_KEY', 'MC001,MC002,MC003', 'Y'),
+  ('VORN74', '', 'D11_SELECT', 'select VORMC.*, E1.ME002 as MC003C, A4.MA002 as MC004C, A5.MA002 as MC006C from VORMC VORMC left join CMSME E1 on E1.ME001 = VORMC.MC003 left join ACTMA A4 on A4.MA001 = VORMC.MC004 left join ACTMA A5 on A5.MA001 = VORMC.MC006', 'Y'),
+  ('VORN74', '', 'H11_TABLE', '', 'Y'),
+  ('VORN74', '', 'H11_KEY', '', 'Y'),
+  ('VORN74', '', 'F11_TABLE', '', 'Y'),
+  ('VORN74', '', 'F11_KEY', '', 'Y'),
+  ('VORN74', '', 'READ_TABLES', 'CMSMQ,CMSME,ACTMA', 'N');
+
+INSERT INTO ADMMT VALUES ('DEMO', 'VORN74',
+  '<?xml version="1.0" encoding="GB2312"?><MT_User CompanyID="DEMO" ProgID="VORN74"><Components><Component ID="edMB019"><Hint>[F2]常用语查询</Hint></Component><Component ID="edMB003"><Required>-1</Required></Component></Components><gdBody1><Field ID="MC005"><DisplayWidth>24</DisplayWidth></Field></gdBody1></MT_User>');
+
+INSERT INTO ADMNH VALUES ('VORN74', '分录设置颜色',
+  '<colormanager><head><component name="gdHead" enable="Y"><condition value="VORMB.MB005 = ''Y''" colorx="8388608" bkcolor="15794175" msg="区分部门"/><condition value="VORMB.MB048 = ''2''" colorx="32768" bkcolor="16777215" msg="汇总开立"/></component><component name="edMB006" enable="Y"><condition value="VORMB.MB006 = ''''" colorx="255" bkcolor="16777215" msg="未设存货科目"/></component></head><body><component name="gdBody1" enable="Y"><condition value="VORMC.MC006 = ''''" colorx="255" bkcolor="16777215" msg="未设贷方科目"/></component><component name="cdsBody1MC004" enable="N"><condition value="1 = 1" colorx="0" bkcolor="0"/></component></body></colormanager>');
+
+INSERT INTO ADMCS VALUES
+  ('材料类单别', 'DS', 'VORN74', '500' || char(7) || '单别' || char(13, 10) || '起始于' || char(13, 10) || '5' || char(13, 10) || 'AND' || char(8), 0, '20240108');
+
+INSERT INTO ADMMD VALUES ('VORMB', 'UDF01', '备用说明', 'Spare note');
+
+INSERT INTO CMSMQ (MQ001, MQ002, MQ003, MQ004) VALUES
+  ('5101', '领料单', 'Y4', '2'),
+  ('5102', '退料单', 'Y4', '2'),
+  ('5801', '成品入库单', 'Y4', '2'),
+  ('5802', '销货出库单', 'Y4', '2'),
+  ('5901', '库存调整单', 'Y4', '2'),
+  ('9101', '记账凭证', '91', '1'),
+  ('9102', '转账凭证', '91', '1'),
+  ('9103', '收款凭证', '91', '1');
+
+INSERT INTO CMSME (ME001, ME002) VALUES
+  ('D01', '管理部'), ('D02', '生产一部'), ('D03', '生产二部'), ('D04', '销售部'), ('D05', '财务部');
+
+INSERT INTO ACTMA (MA001, MA002, MA003, MA004) VALUES
+  ('1403', '原材料', 'Y', 'N'),
+  ('1405', '库存商品', 'Y', 'N'),
+  ('2202', '应付账款', 'Y', 'N'),
+  ('5001', '生产成本', 'Y', 'Y'),
+  ('6401', '主营业务成本', 'Y', 'N'),
+  ('6601', '销售费用', 'Y', 'Y'),
+  ('6602', '管理费用', 'Y', 'Y'),
+  ('6711', '营业外支出', 'Y', 'N');
+INSERT INTO ACTMB VALUES
+  ('5001', 'D02'), ('5001', 'D03'), ('6601', 'D04'), ('6602', 'D01'), ('6602', 'D05');
+
+INSERT INTO VORMB (MB001, MB002, MB003, MB005, MB006, MB007, MB012, MB018, MB019, MB021, MB022, MB048,
+                   COMPANY, CREATOR, USR_GROUP, CREATE_DATE, MODIFIER, MODI_DATE, FLAG) VALUES
+  ('Y4', '5101', '9101', 'Y', '1403', '', '', '15', '领料按部门分摊', 'Y', '15', '1',
+   'DEMO', 'U01', 'G01', '20240105093012345', 'U02', '20240312141503120', 3),
+  ('Y4', '5102', '9101', 'N', '1403', '5001', '1403', '12', '', 'Y', '12', '1',
+   'DEMO', 'U01', 'G01', '20240105094500000', '', '', 1),
+  ('Y4', '5801', '9102', 'N', '1405', '5001', '1405', '125', '成品入库', 'N', '125', '2',
+   'DEMO', 'DS', 'ADMIN', '20240106101000000', '', '', 1),
+  ('Y4', '5802', '9102', 'N', '1405', '6401', '1405', '14', '', 'Y', '14', '2',
+   'DEMO', 'U03', 'G02', '20240106103000000', '', '', 1);
+
+INSERT INTO VORMC (MC001, MC002, MC003, MC004, MC005, MC006, COMPANY, CREATOR, USR_GROUP, CREATE_DATE, FLAG) VALUES
+  ('Y4', '5101', 'D01', '6602', '管理部领用', '1403', 'DEMO', 'U01', 'G01', '20240105093012345', 1),
+  ('Y4', '5101', 'D02', '5001', '', '1403', 'DEMO', 'U01', 'G01', '20240105093012345', 1),
+  ('Y4', '5101', 'D04', '6601', '样品领用', '', 'DEMO', 'U02', 'G01', '20240312141503120', 1);
+
+-- The host's messages (E 000032 and I 200010 carry a finished text as their one argument).
+INSERT INTO ADMMM VALUES
+  ('C', '000001', '确定要删除当前资料吗?', 'Delete the current record?'),
+  ('C', '000002', '资料已修改, 确定要放弃修改吗?', 'Discard the changes?'),
+  ('C', '000004', '新增的资料尚未保存, 确定要放弃吗?', 'Discard the new record?'),
+  ('C', '000005', '确定要删除全部单身资料吗?', 'Delete every detail line?'),
+  ('C', '200002', '确定要变更作废状态吗?', 'Change the void state?'),
+  ('D', '000001', '新增的资料尚未保存, 是否保存?', 'Save the new record?'),
+  ('D', '000002', '资料已修改, 是否保存?', 'Save the changes?'),
+  ('E', '000001', '%s 输入的值不存在!', '%s: the value does not exist.'),
+  ('E', '000002', '%s 资料重复!', '%s: the value already exists.'),
+  ('E', '000003', '%s 不可空白!', '%s may not be empty.'),
+  ('E', '000004', '您没有使用本作业的权限!%s', 'You have no rights for this program.%s'),
+  ('E', '000005', '日期格式错误!', 'Invalid date.'),
+  ('E', '000007', '删除失败!%s', 'Delete failed.%s'),
+  ('E', '000008', '保存失败!%s', 'Save failed.%s'),
+  ('E', '000009', '单据日期已关账, 不可变更!%s', 'The document date is closed.%s'),
+  ('E', '000032', '%s', '%s'),
+  ('E', '000033', '取得单号失败!', 'No document number could be given.'),
+  ('E', '000038', '作业启动参数不足!%s', 'Not enough start parameters.%s'),
+  ('E', '100007', '单别不存在或性质不符!%s', 'Unknown document type or wrong nature.%s'),
+  ('E', '100009', '会计科目不存在或不可用于该部门!%s', 'Unknown account, or not for this department.%s'),
+  ('E', '100280', '%s 超出上限 %s!', '%s exceeds the limit %s.'),
+  ('E', '100288', '%s 低于下限 %s!', '%s is below the limit %s.'),
+  ('E', '200128', '通知发送失败!%s', 'The notice was not sent.%s'),
+  ('E', '200129', '通知被拒绝!%s', 'The notice was refused.%s'),
+  ('E', '200130', '单据已在签核队列中!%s', 'The document is already waiting for sign-off.%s'),
+  ('E', '200132', '找不到签核设置!%s', 'No sign-off settings.%s'),
+  ('E', '200570', '您没有单头资料的基础资料权限!%s', 'No base-data rights for the header.%s'),
+  ('E', '200571', '您没有以下单头资料的基础资料权限:%s', 'No base-data rights for these header rows:%s'),
+  ('E', '200572', '您没有单身资料的基础资料权限!%s', 'No base-data rights for the lines.%s'),
+  ('E', '200573', '您没有以下单身资料的基础资料权限:%s', 'No base-data rights for these lines:%s'),
+  ('E', '200574', '您没有子单身资料的基础资料权限!%s', 'No base-data rights for the sub-lines.%s'),
+  ('E', '200575', '您没有以下子单身资料的基础资料权限:%s', 'No base-data rights for these sub-lines:%s'),
+  ('I', '000006', '%s 已自动编号为 %s', '%s was numbered %s.'),
+  ('I', '200007', '通知已发送!%s', 'The notice was sent.%s'),
+  ('I', '200010', '%s', '%s'),
+  ('W', '000001', '查询失败, 是否继续?', 'The query failed. Continue?'),
+  ('W', '000004', '%s 输入的值不存在, 是否继续?', '%s: the value does not exist. Continue?'),
+  ('W', '000005', '%s 资料重复, 是否继续?', '%s: the value already exists. Continue?'),
+  ('W', '100079', '%s 是否继续?', '%s Continue?'),
+  ('W', '200399', '单头资料已变更, 是否重算单身自定义栏位?', 'The header changed. Recompute the user fields of the lines?');
