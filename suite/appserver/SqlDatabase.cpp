@@ -67,6 +67,25 @@ std::string WideToDbText(const xkv::WideString& text) {
   return out;
 }
 
+xkv::WideString DbTextToWide(const std::string& s) {
+  xkv::WideString out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += static_cast<size_t>(extra) + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
 double MonotonicSeconds() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -88,6 +107,10 @@ TSqlStatement::~TSqlStatement() { sqlite3_finalize(st_); }
 void TSqlStatement::BindText(int index, const AnsiString& text) {
   std::string utf8 = ToDbText(text);
   sqlite3_bind_text(st_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void TSqlStatement::BindColumn(int index, const TSqlStatement& from, int column) {
+  sqlite3_bind_value(st_, index, sqlite3_column_value(from.st_, column));
 }
 
 void TSqlStatement::Bind(int index, const Variant& v) {
@@ -146,6 +169,11 @@ bool TSqlStatement::IsNull(int c) const { return sqlite3_column_type(st_, c) == 
 AnsiString TSqlStatement::Text(int c) const {
   const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
   return text ? FromDbText(text, static_cast<size_t>(sqlite3_column_bytes(st_, c))) : AnsiString();
+}
+
+std::string TSqlStatement::RawText(int c) const {
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(st_, c))) : std::string();
 }
 
 Int64 TSqlStatement::Integer(int c) const { return sqlite3_column_int64(st_, c); }

@@ -19,6 +19,7 @@ using xkv::Variant;
 std::string ToDbText(const AnsiString& text);
 AnsiString FromDbText(const char* utf8, size_t length);
 std::string WideToDbText(const xkv::WideString& text);
+xkv::WideString DbTextToWide(const std::string& utf8);
 
 class TSqlStatement {
 public:
@@ -37,6 +38,8 @@ public:
   // bind as NULL; byte arrays as blobs. Automation objects and arrays raise EDatabaseError.
   void Bind(int index, const Variant& value);
   void BindText(int index, const AnsiString& text);
+  // Binds a column of another statement's current row, keeping its storage class.
+  void BindColumn(int index, const TSqlStatement& from, int column);
   // The next row; false at the end. Errors raise EDatabaseError with SQLite's message.
   bool Step();
   // Back to before the first row, with the parameters cleared.
@@ -48,6 +51,7 @@ public:
   AnsiString ColumnDeclType(int column) const;
   bool IsNull(int column) const;
   AnsiString Text(int column) const;
+  std::string RawText(int column) const;   // as stored (UTF-8)
   Int64 Integer(int column) const;
   double Float(int column) const;
   // The value by its storage class: Null, Int64, Double, AnsiString or a byte array.

@@ -42,7 +42,7 @@ TEST(WireFormat, EveryKindRoundTripsWithItsTypeAndValue) {
       Variant::OfType(varWord, 65535),
       Variant::OfType(varLongWord, 4000000000LL),
       Variant::OfType(varInt64, -9000000000000000000LL),
-      Variant(AnsiString("GBK 文字\0with nul", 19)),
+      Variant(AnsiString("GBK 文字\0with nul", sizeof("GBK 文字\0with nul") - 1)),
       Variant(AnsiString()),
       VarByteArray(std::string("\x00\xff\x10", 3)),
       VarByteArray(std::string()),

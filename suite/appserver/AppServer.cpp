@@ -1,0 +1,105 @@
+// The application server object and its methods.
+#include "suite/appserver/AppServer.h"
+
+#include "platform/com/ComObj.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
+#include "suite/appserver/BaseLimits.h"
+#include "suite/appserver/DocumentProvider.h"
+#include "suite/appserver/SchemeProvider.h"
+#include "suite/appserver/SqlRewriter.h"
+
+namespace suite::appserver {
+namespace {
+
+using xkv::Arg;
+using xkv::VariantArgs;
+
+AnsiString Pad(unsigned value, int width) {
+  AnsiString s = xkv::IntToStr(value);
+  return AnsiString(s.size() < static_cast<size_t>(width) ? width - s.size() : 0, '0') + s;
+}
+
+// The server time as "YYYYMMDDhhnnsszzz".
+AnsiString Today() {
+  xkv::TDateTime now = xkv::Now();
+  xkv::Word y, m, d, h, n, s, ms;
+  xkv::DecodeDate(now, y, m, d);
+  xkv::DecodeTime(now, h, n, s, ms);
+  return Pad(y, 4) + Pad(m, 2) + Pad(d, 2) + Pad(h, 2) + Pad(n, 2) + Pad(s, 2) + Pad(ms, 3);
+}
+
+}  // namespace
+
+TAppServer::TAppServer(const AnsiString& databaseFile) : session_(databaseFile) {
+  auto main = std::make_unique<TDocumentProvider>(session_);
+  auto schemes = std::make_unique<TSchemeProvider>(session_);
+  main_ = main.get();
+  schemes_ = schemes.get();
+  AddProvider("pvdMain", std::move(main));
+  AddProvider("pvdColor", std::make_unique<TColorProvider>(session_));
+  AddProvider("pvdConSave", std::move(schemes));
+
+  Method("Connect", [this](VariantArgs& a) { return Variant(static_cast<int>(session_.Connect(Arg(a, 0)))); });
+  Method("SvrData", [this](VariantArgs&) { return Variant(session_.Accepted() ? session_.Params().Text() : AnsiString()); });
+  Method("Whatis", [this](VariantArgs& a) {
+    session_.RequireAccepted();
+    AnsiString name = xkv::UpperCase(xkv::Trim(Arg(a, 0).ToStr()));
+    if (name == "TODAY") return Variant(Today());
+    if (name == "SQLTYPE") return Variant(kServerSqlType);
+    if (name == "SEQNO") return Variant(session_.SeqNo);
+    throw xkv::EOleException("Whatis: unknown item " + name, 2, kAppServerProgId);
+  });
+  Method("SetIsSeq", [this](VariantArgs& a) {
+    session_.RequireAccepted();
+    session_.IsSeq = Arg(a, 0).AsBoolean();
+    return Variant();
+  });
+  Method("SetTopRow", [this](VariantArgs& a) {
+    session_.RequireAccepted();
+    int rows = Arg(a, 0).AsInteger();
+    session_.TopRow = rows > 0 ? rows : 0;
+    return Variant();
+  });
+  Method("GetRecCount", [this](VariantArgs&) { return Variant(main_->RecordCount()); });
+  Method("GetBaseLimitedRecs", [this](VariantArgs& a) {
+    return BaseLimitedRecords(session_, Arg(a, 0).ToStr(), Arg(a, 1).ToStr());
+  });
+  Method("GetFormat", [this](VariantArgs& a) {
+    session_.RequireAccepted();
+    AnsiString company = xkv::Trim(Arg(a, 0).ToStr());
+    if (!xkv::SameText(company, session_.CompanyId()))
+      throw xkv::EOleException("GetFormat: only the formats of the connected company", 3, kAppServerProgId);
+    TSqlStatement st = session_.Writer().Prepare("SELECT MT003 FROM ADMMT WHERE MT001 = ? AND MT002 = ?");
+    st.BindText(1, session_.CompanyId());
+    st.BindText(2, xkv::UpperCase(xkv::Trim(Arg(a, 1).ToStr())));
+    return Variant(st.Step() ? DbTextToWide(st.RawText(0)) : xkv::WideString());
+  });
+  Method("LoadTable", [this](VariantArgs& a) {
+    schemes_->Load(Arg(a, 0));
+    return Variant();
+  });
+  Method("InsertConTable", [this](VariantArgs& a) { return Variant(schemes_->Insert(Arg(a, 0))); });
+  Method("DeleteConTable", [this](VariantArgs& a) { return Variant(schemes_->Delete(Arg(a, 0))); });
+  Method("ChangeConName", [this](VariantArgs& a) { return Variant(schemes_->Rename(Arg(a, 0), Arg(a, 1))); });
+}
+
+AnsiString RegisteredDatabase() {
+  xkv::TRegistry reg;
+  reg.SetRootKey(xkv::HKEY_CLASSES_ROOT);
+  if (!reg.OpenKeyReadOnly(kAppServerProgId) || xkv::Trim(reg.ReadString("Database")).empty())
+    throw xkv::EOleSysError(AnsiString(kAppServerProgId) + ": no database registered (HKEY_CLASSES_ROOT\\" +
+                            kAppServerProgId + ", value Database)");
+  AnsiString file = xkv::Trim(reg.ReadString("Database"));
+  return file[0] == xkv::PathDelim ? file : xkv::ExtractFilePath(xkv::RegistryFileName()) + file;
+}
+
+void RegisterAppServer(const AnsiString& databaseFile) {
+  xkv::RegisterComServer(kAppServerProgId, [databaseFile]() -> xkv::DispatchPtr {
+    return std::make_shared<TAppServer>(databaseFile.empty() ? RegisteredDatabase() : databaseFile);
+  });
+}
+
+}  // namespace suite::appserver

@@ -1,0 +1,18 @@
+// Base-data limits (GetBaseLimitedRecs). With the server parameter BaseLimited "Y", table ADMMI
+// may limit a user, or a group of the user, to some values of a column of a table; the rows of
+// that table with other values are not the user's to use.
+#pragma once
+
+#include "suite/appserver/Session.h"
+
+namespace suite::appserver {
+
+// Area: "H11", "D11" or "F11" (with or without its "_"), naming the table and key list by the
+// server parameters <Area>_TABLE and <Area>_KEY. KeyCondition: the client's key condition, only
+// [table.]column = literal terms joined by AND; its values are bound, its columns must be the
+// table's. Answers [n, array of key texts] for the rows the condition selects that the user may
+// use (a key text joins the key columns' values, each padded with blanks to its column's size,
+// with "-"); Null when no limit applies. Raises EDatabaseError for another area or condition.
+Variant BaseLimitedRecords(TSession& session, const AnsiString& area, const AnsiString& keyCondition);
+
+}  // namespace suite::appserver

@@ -1,0 +1,418 @@
+// Deltas of documents to SQL by key, with the FLAG check and the rights of the session.
+#include "suite/appserver/DeltaResolver.h"
+
+#include <map>
+
+#include "platform/db/Provider.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace suite::appserver {
+namespace {
+
+using xkv::SameText;
+
+const char* const kStampedOnInsert[] = {"COMPANY", "CREATOR", "USR_GROUP"};
+
+// A refused change.
+struct UpdateFailure {
+  AnsiString Message;
+  int Code;
+  AnsiString Context;
+};
+
+[[noreturn]] void Refuse(const AnsiString& message, int code, const AnsiString& context) {
+  throw UpdateFailure{message, code, context};
+}
+
+bool IsNumeric(xkv::TFieldType t) {
+  return t == xkv::ftSmallint || t == xkv::ftInteger || t == xkv::ftLargeint || t == xkv::ftFloat;
+}
+
+using Values = TColumnValues;
+
+void SetValue(Values& values, const TColumnInfo* column, const Variant& v) {
+  for (auto& [c, value] : values)
+    if (c == column) {
+      value = v;
+      return;
+    }
+  values.emplace_back(column, v);
+}
+
+void CheckValue(const TColumnInfo& c, const Variant& v, const AnsiString& context) {
+  const AnsiString& name = c.Field.Name;
+  if (v.IsNull()) {
+    if (c.NotNull) Refuse("栏位 " + name + " 不可为空", ueInvalid, context);
+    return;
+  }
+  if (v.IsArray() && c.Field.Type != xkv::ftBlob) Refuse("栏位 " + name + " 的值无效", ueInvalid, context);
+  if (IsNumeric(c.Field.Type) && v.IsString()) {
+    double d;
+    if (!xkv::TryStrToFloat(xkv::Trim(v.AsString()), d)) Refuse("栏位 " + name + " 需要数值", ueInvalid, context);
+  }
+  if (c.Field.Type == xkv::ftString && !v.IsArray() && static_cast<int>(v.AsString().size()) > c.Field.Size)
+    Refuse("栏位 " + name + " 的内容超过 " + xkv::IntToStr(c.Field.Size) + " 字节", ueInvalid, context);
+}
+
+// Runs a statement of this change; database refusals become refused changes.
+void Run(TSqlStatement& st, const AnsiString& context) {
+  try {
+    st.Step();
+  } catch (const xkv::EDatabaseError& e) {
+    AnsiString message = e.Message();
+    if (message.find("UNIQUE") != AnsiString::npos || message.find("PRIMARY KEY") != AnsiString::npos)
+      message = "资料重复, 键值已存在 (" + message + ")";
+    Refuse(message, ueDatabase, context);
+  }
+}
+
+class Savepoint {
+public:
+  Savepoint(TSqlDatabase& db, int& counter) : db_(db), name_("xkv_change_" + xkv::IntToStr(++counter)) {
+    db_.Execute("SAVEPOINT " + name_);
+  }
+  void Release() {
+    db_.Execute("RELEASE " + name_);
+    open_ = false;
+  }
+  ~Savepoint() {
+    if (open_) {
+      try {
+        db_.Execute("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+      } catch (const xkv::Exception&) {
+        // The enclosing transaction is rolled back by its owner.
+      }
+    }
+  }
+
+private:
+  TSqlDatabase& db_;
+  AnsiString name_;
+  bool open_ = true;
+};
+
+}  // namespace
+
+// What is stored of a row found by its key.
+struct TDeltaResolver::Stored {
+  bool Found = false;
+  Variant Flag;
+  AnsiString Company, Creator, Group;
+};
+
+// One change of one table: its values by field name and the SQL that applies it.
+class TDeltaResolver::Change {
+public:
+  Change(TSession& session, const AnsiString& table, const std::vector<AnsiString>& fields, const Variant& change)
+      : session_(session), table_(session.Table(table)), fields_(fields) {
+    kind_ = xkv::ProtocolPart(change, xkv::chKind, "change").AsInteger();
+    old_ = xkv::ProtocolPart(change, xkv::chOld, "change");
+    new_ = xkv::ProtocolPart(change, xkv::chNew, "change");
+    for (const Variant* values : {&old_, &new_})
+      if (!values->IsEmpty() && xkv::ProtocolCount(*values, "change values") != static_cast<int>(fields_.size()))
+        Refuse("变更资料的栏位数与资料包不符", ueInvalid, Context("APPLY"));
+  }
+
+  int Kind() const { return kind_; }
+  AnsiString Context(const char* verb) const { return AnsiString(verb) + " " + table_.Name(); }
+
+  const Variant& Old(size_t field) const { return Element(old_, field); }
+  const Variant& New(size_t field) const { return Element(new_, field); }
+  const Variant& OldOf(const AnsiString& name) const { return Old(Index(name)); }
+  const Variant& NewOf(const AnsiString& name) const { return New(Index(name)); }
+  bool HasColumn(const char* name) const { return table_.Find(name) != nullptr; }
+
+  // The row as it was read, by the key columns; with the FLAG check.
+  Stored Load(const std::vector<AnsiString>& keys, const std::vector<Variant>& keyValues, const char* verb) const {
+    AnsiString sql = "SELECT " + Column("FLAG") + ", " + Column("COMPANY") + ", " + Column("CREATOR") + ", " +
+                     Column("USR_GROUP") + " FROM " + QuoteName(table_.Name()) + " WHERE " + KeyCondition(keys);
+    TSqlStatement st = session_.Writer().Prepare(sql);
+    BindKeys(st, 1, keyValues);
+    Stored s;
+    if (!st.Step()) Refuse("资料已被其他用户删除", ueMissing, Context(verb));
+    s.Found = true;
+    s.Flag = st.Value(0);
+    s.Company = st.Text(1);
+    s.Creator = st.Text(2);
+    s.Group = st.Text(3);
+    if (HasColumn("FLAG") && HasField("FLAG") && !OldOf("FLAG").IsEmpty() &&
+        !(OldOf("FLAG").IsNull() ? s.Flag.IsNull() : !s.Flag.IsNull() && s.Flag.AsDouble() == OldOf("FLAG").AsDouble()))
+      Refuse("资料已被其他用户修改, 请重新查询后再保存", ueChanged, Context(verb));
+    return s;
+  }
+
+  // The key values as read; link columns (the first entries) replaced by the master's current key.
+  std::vector<Variant> OldKeys(const std::vector<AnsiString>& keys, const std::vector<Variant>& link) const {
+    std::vector<Variant> values;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const Variant& v = i < link.size() ? link[i] : OldOf(keys[i]);
+      if (v.IsEmpty() || v.IsNull()) Refuse("缺少键值 " + keys[i], ueInvalid, Context("FIND"));
+      values.push_back(v);
+    }
+    return values;
+  }
+
+  // The values of the new row: every column the delta gives.
+  Values NewValues() const {
+    Values values;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      const TColumnInfo* c = table_.Find(fields_[i]);
+      if (c && !New(i).IsEmpty()) SetValue(values, c, New(i));
+    }
+    return values;
+  }
+
+  void Set(Values& values, const AnsiString& column, const Variant& v) const {
+    if (const TColumnInfo* c = table_.Find(column)) SetValue(values, c, v);
+  }
+
+  void StampInsert(Values& values) const {
+    const AnsiString stamps[] = {session_.CompanyId(), session_.UserId(), session_.UserGroup()};
+    for (size_t i = 0; i < 3; ++i) Set(values, kStampedOnInsert[i], stamps[i]);
+  }
+
+  // Refuses changes of the stamped columns; stamps MODIFIER.
+  void StampUpdate(Values& values, const Stored& stored) const {
+    const AnsiString kept[] = {stored.Company, stored.Creator, stored.Group};
+    for (size_t i = 0; i < 3; ++i)
+      for (auto& [c, v] : values)
+        if (SameText(c->Field.Name, kStampedOnInsert[i]) && !(v.IsString() && xkv::TrimRight(v.AsString()) == kept[i]))
+          Refuse("不可修改系统栏位 " + c->Field.Name, ueInvalid, Context("UPDATE"));
+    Set(values, "MODIFIER", session_.UserId());
+  }
+
+  void Insert(Values& values) const {
+    AnsiString columns, marks;
+    Values written;
+    for (const auto& [c, v] : values) {
+      CheckValue(*c, v, Context("INSERT"));
+      if (v.IsNull() && c->HasDefault) continue;
+      columns += (columns.empty() ? "" : ", ") + QuoteName(c->Field.Name);
+      marks += marks.empty() ? "?" : ", ?";
+      written.emplace_back(c, v);
+    }
+    TSqlStatement st = session_.Writer().Prepare("INSERT INTO " + QuoteName(table_.Name()) + " (" + columns +
+                                                 ") VALUES (" + marks + ")");
+    for (size_t i = 0; i < written.size(); ++i) st.Bind(static_cast<int>(i) + 1, written[i].second);
+    Run(st, Context("INSERT"));
+  }
+
+  void Update(const Values& values, const std::vector<AnsiString>& keys, const std::vector<Variant>& keyValues) const {
+    AnsiString set;
+    for (const auto& [c, v] : values) {
+      CheckValue(*c, v, Context("UPDATE"));
+      set += (set.empty() ? "" : ", ") + QuoteName(c->Field.Name) + " = ?";
+    }
+    if (set.empty()) return;
+    TSqlStatement st = session_.Writer().Prepare("UPDATE " + QuoteName(table_.Name()) + " SET " + set + " WHERE " +
+                                                 KeyCondition(keys) + FlagCondition());
+    int i = 1;
+    for (const auto& [c, v] : values) st.Bind(i++, v);
+    i = BindKeys(st, i, keyValues);
+    BindFlag(st, i);
+    Run(st, Context("UPDATE"));
+    if (session_.Writer().Changes() == 0) Refuse("资料已被其他用户修改, 请重新查询后再保存", ueChanged, Context("UPDATE"));
+  }
+
+  void Delete(const std::vector<AnsiString>& keys, const std::vector<Variant>& keyValues) const {
+    TSqlStatement st = session_.Writer().Prepare("DELETE FROM " + QuoteName(table_.Name()) + " WHERE " +
+                                                 KeyCondition(keys) + FlagCondition());
+    BindFlag(st, BindKeys(st, 1, keyValues));
+    Run(st, Context("DELETE"));
+    if (session_.Writer().Changes() == 0) Refuse("资料已被其他用户修改, 请重新查询后再删除", ueChanged, Context("DELETE"));
+  }
+
+  const TTableInfo& Table() const { return table_; }
+
+private:
+  static const Variant& Element(const Variant& values, size_t field) {
+    return values.IsEmpty() ? xkv::Unassigned : values[values.LowBound(1) + static_cast<int>(field)];
+  }
+  bool HasField(const AnsiString& name) const {
+    for (const AnsiString& f : fields_)
+      if (SameText(f, name)) return true;
+    return false;
+  }
+  size_t Index(const AnsiString& name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+      if (SameText(fields_[i], name)) return i;
+    Refuse("资料包中没有栏位 " + name, ueInvalid, Context("APPLY"));
+  }
+  AnsiString Column(const char* name) const { return HasColumn(name) ? QuoteName(name) : AnsiString("NULL"); }
+  static AnsiString KeyCondition(const std::vector<AnsiString>& keys) {
+    AnsiString where;
+    for (const AnsiString& k : keys) where += (where.empty() ? "" : " AND ") + QuoteName(k) + " = ?";
+    return where;
+  }
+  static int BindKeys(TSqlStatement& st, int first, const std::vector<Variant>& keyValues) {
+    for (const Variant& v : keyValues) st.Bind(first++, v);
+    return first;
+  }
+  bool ChecksFlag() const { return HasColumn("FLAG") && HasField("FLAG") && !OldOf("FLAG").IsEmpty(); }
+  AnsiString FlagCondition() const { return ChecksFlag() ? " AND \"FLAG\" IS ?" : ""; }
+  void BindFlag(TSqlStatement& st, int index) const {
+    if (ChecksFlag()) st.Bind(index, OldOf("FLAG"));
+  }
+
+  TSession& session_;
+  const TTableInfo& table_;
+  const std::vector<AnsiString>& fields_;
+  int kind_ = 0;
+  Variant old_, new_;
+};
+
+TDeltaResolver::TDeltaResolver(TSession& session, std::vector<AnsiString> masterFields,
+                               std::vector<AnsiString> detailFields)
+    : session_(session), masterFields_(std::move(masterFields)), detailFields_(std::move(detailFields)) {}
+
+Variant TDeltaResolver::Apply(const Variant& delta, int maxErrors, int& errorCount) {
+  session_.RequireAccepted();
+  std::vector<Variant> errors;
+  int count = xkv::ProtocolCount(delta, "delta");
+  TSqlTransaction transaction(session_.Writer());
+  AnsiString seqNo = session_.SeqNo;
+  for (int i = 0; i < count; ++i) ApplyMaster(i, xkv::ProtocolPart(delta, i, "delta"), errors);
+  errorCount = static_cast<int>(errors.size());
+  if (maxErrors >= 0 && errorCount > maxErrors) session_.SeqNo = seqNo;
+  else transaction.Commit();
+  return xkv::VarArrayOf(errors);
+}
+
+void TDeltaResolver::Number(Change& c, Values& values) {
+  const TProgramTables& t = session_.Tables();
+  AnsiString field = xkv::Trim(session_.Params().Get("SEQ_FIELD"));
+  if (field.empty()) field = t.MasterKeys.back();
+  const TColumnInfo* column = c.Table().Find(field);
+  if (!column) Refuse("编号栏位 " + field + " 不存在", ueInvalid, c.Context("INSERT"));
+  AnsiString sql = "SELECT max(CAST(" + QuoteName(field) + " AS INTEGER)) FROM " + QuoteName(t.MasterTable) +
+                   " WHERE " + QuoteName(field) + " NOT GLOB '*[^0-9]*'";
+  std::vector<Variant> others;
+  for (const AnsiString& k : t.MasterKeys)
+    if (!SameText(k, field)) {
+      sql += " AND " + QuoteName(k) + " = ?";
+      others.push_back(c.NewOf(k));
+    }
+  TSqlStatement st = session_.Writer().Prepare(sql);
+  for (size_t i = 0; i < others.size(); ++i) st.Bind(static_cast<int>(i) + 1, others[i]);
+  AnsiString number = xkv::IntToStr((st.Step() && !st.IsNull(0) ? st.Integer(0) : 0) + 1);
+  int width = column->Field.Type == xkv::ftString ? column->Field.Size : 0;
+  if (width && static_cast<int>(number.size()) > width) Refuse("编号已用尽", ueInvalid, c.Context("INSERT"));
+  if (width) number = AnsiString(static_cast<size_t>(width) - number.size(), '0') + number;
+  c.Set(values, field, Variant(number));
+}
+
+void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Variant>& errors) {
+  const TProgramTables& t = session_.Tables();
+  const TServerRights& rights = session_.Rights();
+  Savepoint savepoint(session_.Writer(), savepoint_);
+  try {
+    Change c(session_, t.MasterTable, masterFields_, delta);
+    Variant nested = t.HasDetail() ? c.New(masterFields_.size() - 1) : Variant();
+    std::vector<Variant> keys;
+    switch (c.Kind()) {
+      case xkv::ukInsert: {
+        if (!rights.CanAdd()) Refuse("您没有新增资料的权限", ueNoRight, c.Context("INSERT"));
+        Values values = c.NewValues();
+        c.StampInsert(values);
+        if (session_.IsSeq) Number(c, values);
+        for (const AnsiString& k : t.MasterKeys) {
+          const Variant* v = nullptr;
+          for (const auto& [col, value] : values)
+            if (SameText(col->Field.Name, k)) v = &value;
+          if (!v || v->IsNull() || xkv::Trim(v->ToStr()).empty()) Refuse("缺少键值 " + k, ueInvalid, c.Context("INSERT"));
+          keys.push_back(*v);
+        }
+        c.Insert(values);
+        session_.SeqNo = keys.back().ToStr();
+        break;
+      }
+      case xkv::ukModify: {
+        std::vector<Variant> oldKeys = c.OldKeys(t.MasterKeys, {});
+        Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE");
+        if (!rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
+          Refuse("您没有修改此资料的权限", ueNoRight, c.Context("UPDATE"));
+        Values values = c.NewValues();
+        c.StampUpdate(values, stored);
+        c.Update(values, t.MasterKeys, oldKeys);
+        for (size_t i = 0; i < t.MasterKeys.size(); ++i)
+          keys.push_back(c.NewOf(t.MasterKeys[i]).IsEmpty() ? oldKeys[i] : c.NewOf(t.MasterKeys[i]));
+        break;
+      }
+      case xkv::ukDelete: {
+        keys = c.OldKeys(t.MasterKeys, {});
+        Stored stored = c.Load(t.MasterKeys, keys, "DELETE");
+        if (!rights.Can(TServerRights::raDelete, stored.Creator, stored.Group))
+          Refuse("您没有删除此资料的权限", ueNoRight, c.Context("DELETE"));
+        // A document goes whole or not at all: a refused line refuses the delete.
+        std::vector<Variant> lineErrors;
+        ApplyDetails(index, nested, keys, lineErrors);
+        if (!lineErrors.empty())
+          Refuse(xkv::ProtocolPart(lineErrors.front(), xkv::erMessage, "error").AsString(), ueChanged, c.Context("DELETE"));
+        c.Delete(t.MasterKeys, keys);
+        nested = Variant();
+        break;
+      }
+      case xkv::ukUnchanged: {
+        keys = c.OldKeys(t.MasterKeys, {});
+        Stored stored = c.Load(t.MasterKeys, keys, "FIND");
+        if (!xkv::VarIsEmpty(nested) && !rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
+          Refuse("您没有修改此资料的权限", ueNoRight, c.Context("UPDATE"));
+        break;
+      }
+      default: Refuse("未知的变更类别", ueInvalid, c.Context("APPLY"));
+    }
+    if (!nested.IsEmpty()) ApplyDetails(index, nested, keys, errors);
+    savepoint.Release();
+  } catch (const UpdateFailure& f) {
+    errors.push_back(xkv::UpdateError({index}, f.Message, f.Code, f.Context));
+  } catch (const xkv::Exception& e) {
+    errors.push_back(xkv::UpdateError({index}, e.Message(), ueInvalid, "APPLY " + t.MasterTable));
+  }
+}
+
+void TDeltaResolver::ApplyDetails(int masterIndex, const Variant& nested, const std::vector<Variant>& masterKeys,
+                                  std::vector<Variant>& errors) {
+  const TProgramTables& t = session_.Tables();
+  int nestedField = static_cast<int>(masterFields_.size()) - 1;
+  int count = xkv::ProtocolCount(nested, "nested delta");
+  for (int j = 0; j < count; ++j) {
+    Savepoint savepoint(session_.Writer(), savepoint_);
+    try {
+      Change c(session_, t.DetailTable, detailFields_, xkv::ProtocolPart(nested, j, "nested delta"));
+      switch (c.Kind()) {
+        case xkv::ukInsert: {
+          Values values = c.NewValues();
+          for (size_t i = 0; i < masterKeys.size(); ++i) c.Set(values, t.DetailKeys[i], masterKeys[i]);
+          c.StampInsert(values);
+          c.Insert(values);
+          break;
+        }
+        case xkv::ukModify: {
+          std::vector<Variant> keys = c.OldKeys(t.DetailKeys, masterKeys);
+          Stored stored = c.Load(t.DetailKeys, keys, "UPDATE");
+          Values values = c.NewValues();
+          for (size_t i = 0; i < masterKeys.size(); ++i) c.Set(values, t.DetailKeys[i], masterKeys[i]);
+          c.StampUpdate(values, stored);
+          c.Update(values, t.DetailKeys, keys);
+          break;
+        }
+        case xkv::ukDelete: {
+          std::vector<Variant> keys = c.OldKeys(t.DetailKeys, masterKeys);
+          c.Load(t.DetailKeys, keys, "DELETE");
+          c.Delete(t.DetailKeys, keys);
+          break;
+        }
+        case xkv::ukUnchanged: break;
+        default: Refuse("未知的变更类别", ueInvalid, c.Context("APPLY"));
+      }
+      savepoint.Release();
+    } catch (const UpdateFailure& f) {
+      errors.push_back(xkv::UpdateError({masterIndex, nestedField, j}, f.Message, f.Code, f.Context));
+    } catch (const xkv::Exception& e) {
+      errors.push_back(xkv::UpdateError({masterIndex, nestedField, j}, e.Message(), ueInvalid, "APPLY " + t.DetailTable));
+    }
+  }
+}
+
+}  // namespace suite::appserver

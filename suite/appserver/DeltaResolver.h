@@ -1,0 +1,60 @@
+// Applies a document provider's delta to the program's master and detail tables.
+//
+// All changes of one ApplyUpdates run in one transaction; each change (with its nested detail
+// changes) runs under its own savepoint, so a refused change is undone whole and reported while its
+// siblings go on. When more changes fail than the client allows (MaxErrors >= 0), the whole
+// transaction is rolled back.
+//
+// Rows are found by their key as it was read. FLAG is the row version: a modify or delete whose
+// stored FLAG differs from the FLAG that was read is refused (another client saved the row since),
+// and so is one whose row is gone. Rights are checked again here: add for new documents, modify or
+// delete of the stored document by its CREATOR and USR_GROUP; a change of detail lines counts as a
+// modify of its document. New rows get COMPANY, CREATOR and USR_GROUP of the session, changed rows
+// its MODIFIER; a delta that changes COMPANY, CREATOR or USR_GROUP is refused. Detail rows take the
+// key of their master. With SetIsSeq on, a new master gets the next number in its last key field.
+// Only columns of the tables are written (names from the table's schema, values bound); a text
+// longer than its column is refused.
+#pragma once
+
+#include "suite/appserver/Session.h"
+
+namespace suite::appserver {
+
+// Codes of the errors of a refused change.
+enum TUpdateErrorCode : int {
+  ueChanged = 1,      // FLAG differs: saved by another client
+  ueMissing = 2,      // the row is gone
+  ueNoRight = 3,      // the user may not make this change
+  ueInvalid = 4,      // a value or field the server does not accept
+  ueDatabase = 5,     // the database refused it (a duplicate key, for example)
+};
+
+// Values to write, by column, in the order they were set.
+using TColumnValues = std::vector<std::pair<const TColumnInfo*, Variant>>;
+
+class TDeltaResolver {
+public:
+  // masterFields and detailFields: the field names of the provider's packets, in packet order; the
+  // nested field is the last master field when the program has a detail table.
+  TDeltaResolver(TSession& session, std::vector<AnsiString> masterFields, std::vector<AnsiString> detailFields);
+  // Answers the error list (see platform/db/Provider.h) and sets errorCount.
+  Variant Apply(const Variant& delta, int maxErrors, int& errorCount);
+
+private:
+  struct Failure;
+  struct Stored;
+  class Change;
+
+  void ApplyMaster(int index, const Variant& change, std::vector<Variant>& errors);
+  void ApplyDetails(int masterIndex, const Variant& nested, const std::vector<Variant>& masterKeys,
+                    std::vector<Variant>& errors);
+  // The next number of the numbered key field (SEQ_FIELD, else the last master key) of a new master.
+  void Number(Change& c, TColumnValues& values);
+
+  TSession& session_;
+  std::vector<AnsiString> masterFields_;
+  std::vector<AnsiString> detailFields_;
+  int savepoint_ = 0;
+};
+
+}  // namespace suite::appserver

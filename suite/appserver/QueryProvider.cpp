@@ -1,0 +1,190 @@
+// Master rows with nested detail rows, read by a client condition.
+#include "suite/appserver/QueryProvider.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "suite/appserver/SqlLexer.h"
+#include "suite/appserver/SqlRewriter.h"
+
+namespace suite::appserver {
+namespace {
+
+// Seconds one provider call may run before its statement is interrupted.
+constexpr double kQuerySeconds = 120;
+
+// Whether the select text has a WHERE outside parentheses (the condition is then joined by AND).
+bool HasTopLevelWhere(const AnsiString& select) {
+  int depth = 0;
+  for (const TSqlToken& t : TokenizeSql(select)) {
+    if (t.Is("(")) ++depth;
+    if (t.Is(")")) --depth;
+    if (depth == 0 && t.IsWord("WHERE")) return true;
+  }
+  return false;
+}
+
+AnsiString Qualified(const AnsiString& table, const std::vector<AnsiString>& columns, const char* separator,
+                     size_t count = AnsiString::npos) {
+  AnsiString out;
+  for (size_t i = 0; i < columns.size() && i < count; ++i) {
+    if (i) out += separator;
+    out += QuoteName(table) + "." + QuoteName(columns[i]);
+  }
+  return out;
+}
+
+class DeadlineGuard {
+public:
+  explicit DeadlineGuard(TSqlDatabase& db) : db_(db) { db_.ArmDeadline(kQuerySeconds); }
+  ~DeadlineGuard() { db_.DisarmDeadline(); }
+
+private:
+  TSqlDatabase& db_;
+};
+
+}  // namespace
+
+size_t FromClausePosition(const AnsiString& select) {
+  int depth = 0;
+  size_t position = 0;
+  for (const TSqlToken& t : TokenizeSql(select)) {
+    if (t.Is("(")) ++depth;
+    if (t.Is(")")) --depth;
+    if (depth == 0 && t.IsWord("FROM")) return position;
+    position += t.Text.size();
+  }
+  throw xkv::EDatabaseError("The select text has no FROM: " + select);
+}
+
+TSqlDatabase& TQueryProvider::Reader() {
+  if (!reader_) {
+    reader_ = session_.OpenReader();
+    guard_ = std::make_unique<TSqlGuard>(*reader_);
+    guard_->AllowTables(session_.ReadableTables());
+  }
+  return *reader_;
+}
+
+AnsiString TQueryProvider::ComposeMaster(const AnsiString& where, const AnsiString& order, bool withOrder) {
+  const TProgramTables& t = session_.Tables();
+  AnsiString base = MasterSelect();
+  AnsiString sql = base;
+  if (!xkv::Trim(where).empty()) sql += (HasTopLevelWhere(base) ? " AND (" : " WHERE (") + where + ")";
+  if (withOrder) {
+    AnsiString keys = Qualified(t.MasterTable, t.MasterKeys, ", ");
+    sql += " ORDER BY " + (xkv::Trim(order).empty() ? keys : order + ", " + keys);
+  }
+  if (session_.TopRow > 0) sql += " LIMIT " + xkv::IntToStr(session_.TopRow);
+  return RewriteSql(sql);
+}
+
+AnsiString TQueryProvider::ComposeDetail() {
+  const TProgramTables& t = session_.Tables();
+  AnsiString base = DetailSelect();
+  AnsiString link;
+  for (size_t i = 0; i < t.MasterKeys.size(); ++i)
+    link += (i ? " AND " : "") + QuoteName(t.DetailTable) + "." + QuoteName(t.DetailKeys[i]) + " = ?" +
+            xkv::IntToStr(static_cast<int>(i) + 1);
+  return RewriteSql(base + (HasTopLevelWhere(base) ? " AND " : " WHERE ") + link + " ORDER BY " +
+                    Qualified(t.DetailTable, t.DetailKeys, ", "));
+}
+
+TQueryProvider::Query TQueryProvider::Prepare(const AnsiString& where, const AnsiString& order) {
+  const TProgramTables& t = session_.Tables();
+  if (t.MasterTable.empty())
+    throw xkv::EDatabaseError("Program " + session_.ProgramId() + " has no master table (M11_TABLE)");
+  Reader();
+  Query q;
+  q.Master = guard_->PrepareSelect(ComposeMaster(where, order, true));
+  q.MasterFields = StatementFields(q.Master);
+  if (!DetailSelect().empty()) {
+    q.Detail = guard_->PrepareSelect(ComposeDetail());
+    q.DetailFields = StatementFields(q.Detail);
+    for (const AnsiString& key : t.MasterKeys) {
+      int found = -1;
+      for (size_t c = 0; c < q.MasterFields.size() && found < 0; ++c)
+        if (xkv::SameText(q.MasterFields[c].Name, key)) found = static_cast<int>(c);
+      if (found < 0) throw xkv::EDatabaseError("The master select has no key column " + key);
+      q.LinkColumns.push_back(found);
+    }
+  }
+  return q;
+}
+
+Variant TQueryProvider::DataRequest(const Variant& data) {
+  session_.RequireAccepted();
+  AnsiString where, order;
+  if (!data.IsEmpty()) {
+    if (!data.IsArray() || data.DimCount() != 1) throw xkv::EDatabaseError("Invalid data request: [WHERE, ORDER] expected");
+    int low = data.LowBound(1);
+    if (data.HighBound(1) >= low) where = data[low].ToStr();
+    if (data.HighBound(1) >= low + 1) order = data[low + 1].ToStr();
+  }
+  CheckWhereText(where);
+  CheckOrderText(order);
+  DeadlineGuard deadline(Reader());
+  Prepare(where, order);
+  where_ = where;
+  order_ = order;
+  cursor_.reset();
+  return {};
+}
+
+Variant TQueryProvider::DetailRows(Query& q) {
+  q.Detail.Reset();
+  for (size_t i = 0; i < q.LinkColumns.size(); ++i) q.Detail.BindColumn(static_cast<int>(i) + 1, q.Master, q.LinkColumns[i]);
+  std::vector<Variant> rows;
+  while (q.Detail.Step()) {
+    Variant row = xkv::VarArrayCreate({{0, static_cast<int>(q.DetailFields.size()) - 1}});
+    std::vector<Variant>& values = row.MutableElements();
+    for (size_t c = 0; c < q.DetailFields.size(); ++c) values[c] = PacketValue(q.Detail, static_cast<int>(c), q.DetailFields[c]);
+    rows.push_back(std::move(row));
+  }
+  return xkv::VarArrayOf(rows);
+}
+
+Variant TQueryProvider::Row(Query& q) {
+  size_t n = q.MasterFields.size();
+  bool nested = q.Detail.Valid();
+  Variant row = xkv::VarArrayCreate({{0, static_cast<int>(n + (nested ? 1 : 0)) - 1}});
+  std::vector<Variant>& values = row.MutableElements();
+  for (size_t c = 0; c < n; ++c) values[c] = PacketValue(q.Master, static_cast<int>(c), q.MasterFields[c]);
+  if (nested) values[n] = DetailRows(q);
+  return row;
+}
+
+Variant TQueryProvider::GetRecords(int count, int& recsOut, int options, const AnsiString&, Variant&, Variant&) {
+  recsOut = 0;
+  if (!session_.Accepted()) return xkv::DataPacket(Variant(), xkv::VarArrayOf({}), false);
+  DeadlineGuard deadline(Reader());
+  if ((options & xkv::grReset) || !cursor_) {
+    cursor_ = std::make_unique<Query>(Prepare(where_, order_));
+    cursor_->Pending = cursor_->Master.Step();
+  }
+  Query& q = *cursor_;
+  std::vector<Variant> rows;
+  while (q.Pending && (count < 0 || recsOut < count)) {
+    rows.push_back(Row(q));
+    ++recsOut;
+    q.Pending = q.Master.Step();
+  }
+  Variant fields;
+  if (options & xkv::grMetaData)
+    fields = q.Detail.Valid() ? FieldDefs(q.MasterFields, NestedName(), FieldDefs(q.DetailFields)) : FieldDefs(q.MasterFields);
+  bool more = q.Pending;
+  if (!more) cursor_.reset();
+  return xkv::DataPacket(fields, xkv::VarArrayOf(rows), more);
+}
+
+Variant TQueryProvider::ApplyUpdates(const Variant&, int, int&, Variant&) {
+  throw xkv::EDatabaseError("This provider is read-only");
+}
+
+int TQueryProvider::RecordCount() {
+  if (!session_.Accepted()) return 0;
+  DeadlineGuard deadline(Reader());
+  TSqlStatement st = guard_->PrepareSelect("SELECT count(*) FROM (" + ComposeMaster(where_, order_, false) + ")");
+  return st.Step() ? static_cast<int>(st.Integer(0)) : 0;
+}
+
+}  // namespace suite::appserver

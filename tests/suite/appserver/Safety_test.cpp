@@ -1,0 +1,120 @@
+// Every attempt to make client texts or values do more than the call allows is refused with a clear
+// error and changes nothing: conditions and sort orders, key conditions of the base-data check,
+// values of deltas, and other users' query schemes.
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Exceptions.h"
+#include "tests/suite/appserver/ServerFixture.h"
+
+using namespace suite::appserver;
+using namespace suite::appserver::test;
+using xkv::Variant;
+using xkv::VarArrayOf;
+
+namespace {
+
+class SafetyTest : public ServerTest {
+protected:
+  // The message of the exception the call raises, or "" when it does not raise.
+  template <class F>
+  std::string Raised(F f) {
+    try {
+      f();
+      return "";
+    } catch (const xkv::Exception& e) {
+      return e.Message();
+    }
+  }
+  void ExpectNothingChanged() {
+    EXPECT_EQ(Query("SELECT count(*) || '/' || sum(FLAG) FROM VORMB"), "4/6.0");
+    EXPECT_EQ(Query("SELECT count(*) FROM ADMMF"), "5");
+    EXPECT_EQ(Query("SELECT count(*) FROM ADMCS"), "1");
+  }
+};
+
+}  // namespace
+
+TEST_F(SafetyTest, ConditionsAndOrdersThatLeaveTheSelectAreRefused) {
+  TServerClient c = Client("U01");
+  c.Open("pvdMain", "VORMB.MB005 = 'Y'");
+  struct Case {
+    const char* Where;
+    const char* Order;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {"1=1; DELETE FROM VORMB", "", "statement separator"},
+      {"1=1) UNION SELECT MF001 FROM ADMMF --", "", "unbalanced"},
+      {"1=1 -- and the rest", "", "comment"},
+      {"1=1) OR (1=1", "", "unbalanced"},
+      {"1=1 UNION SELECT * FROM ADMMF", "", "may not hold UNION"},
+      {"1=1 LIMIT 100000", "", "may not hold LIMIT"},
+      {"VORMB.MB002 IN (SELECT MF001 FROM ADMMF)", "", "no access to table ADMMF"},
+      {"VORMB.MB002 = (SELECT MH003 FROM ADMMH WHERE MH001 = 'ADMIN')", "", "no access to table ADMMH"},
+      {"EXISTS (SELECT 1 FROM sqlite_master)", "", "no access to table SQLITE_MASTER"},
+      {"load_extension('/tmp/x.so') IS NULL", "", "function load_extension is not allowed"},
+      {"zeroblob(1000000000) IS NOT NULL", "", "function zeroblob is not allowed"},
+      {"VORMB.MB002 IN (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n)", "",
+       "only reading is allowed"},
+      {"", "MB001; DROP TABLE VORMB", "statement separator"},
+      {"", "MB001 LIMIT 1", "may not hold LIMIT"},
+      {"", "(SELECT MF002 FROM ADMMF LIMIT 1)", "no access to table ADMMF"},
+      {"", "MB001 and 1", "may not hold AND"},
+  };
+  for (const Case& k : cases) {
+    std::string message = Raised([&] { c.Call("AS_DataRequest", {"pvdMain", VarArrayOf({Variant(k.Where), Variant(k.Order)})}); });
+    EXPECT_NE(message.find(k.Reason), std::string::npos) << k.Where << k.Order << " -> " << message;
+    for (const char* provider : {"pvdMain", "pvdColor"})
+      EXPECT_NE(Raised([&] { c.Call("AS_DataRequest", {provider, VarArrayOf({Variant(k.Where), Variant(k.Order)})}); }), "");
+  }
+  c.Call("AS_DataRequest", {"pvdMain", VarArrayOf({Variant("VORMB.MB005 = 'Y'"), Variant("")})});
+  Variant bad = VarArrayOf({Variant("1=1; DELETE FROM VORMB"), Variant("")});
+  EXPECT_THROW(c.Call("AS_DataRequest", {"pvdMain", bad}), xkv::EDatabaseError);
+  EXPECT_EQ(xkv::ProtocolCount(Rows(c.GetRecords("pvdMain", -1, xkv::grReset)), "rows"), 1) << "the former condition stays";
+  EXPECT_THROW(c.Call("AS_DataRequest", {"pvdMain", Variant("not an array")}), xkv::EDatabaseError);
+  ExpectNothingChanged();
+}
+
+TEST_F(SafetyTest, KeyConditionsOfTheBaseDataCheckAreTermsOnly) {
+  TServerClient c = Client("U03");
+  xkv::VariantArgs args{"D11", "VORMC.MC001='Y4' and VORMC.MC002='5101'", 3};
+  Variant reply = c.Call("GetBaseLimitedRecs", args);
+  ASSERT_TRUE(reply.IsArray());
+  EXPECT_EQ(reply[0].AsInteger(), 2);
+  EXPECT_EQ(reply[1][0].AsString(), "Y4-5101-D01   ");
+  EXPECT_EQ(reply[1][1].AsString(), "Y4-5101-D02   ");
+  EXPECT_EQ(args[0].AsString(), "D11") << "the var arguments come back unchanged";
+  for (const char* where : {"VORMC.MC001='Y4' or 1=1", "MC001 = (SELECT MF001 FROM ADMMF)", "MC001='Y4'; DELETE FROM VORMC",
+                            "ADMMF.MF001='DS'", "MC999='1'", "MC001 > 'A'", "MC001='Y4' and"})
+    EXPECT_THROW(c.Call("GetBaseLimitedRecs", {"D11", where, 3}), xkv::EDatabaseError) << where;
+  EXPECT_THROW(c.Call("GetBaseLimitedRecs", {"X11", "MC001='Y4'", 3}), xkv::EDatabaseError);
+  EXPECT_TRUE(c.Call("GetBaseLimitedRecs", {"H11_", "MB001='Y4'", 3}).IsNull()) << "no H11 table";
+  TServerClient unlimited = Client("U01");
+  EXPECT_TRUE(unlimited.Call("GetBaseLimitedRecs", {"D11", "VORMC.MC001='Y4'", 3}).IsNull());
+  ExpectNothingChanged();
+}
+
+TEST_F(SafetyTest, DeltaValuesAreStoredAsValues) {
+  TServerClient c = Client("U01");
+  Variant packet = c.Open("pvdMain");
+  AnsiString text = "x'); DROP TABLE VORMC; --";
+  Variant insert = xkv::DeltaChange(xkv::ukInsert, Variant(),
+                                    Values(Fields(packet), {{"MB001", "Y4"}, {"MB002", "5901"}, {"MB019", text}}));
+  int errors = -1;
+  c.Apply("pvdMain", VarArrayOf({insert}), 0, errors);
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(Query("SELECT MB019 FROM VORMB WHERE MB002 = '5901'"), text);
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMC"), "3");
+}
+
+TEST_F(SafetyTest, QuerySchemesBelongToTheirUser) {
+  TServerClient c = Client("U01");
+  EXPECT_THROW(c.Call("LoadTable", {VarArrayOf({Variant(u"DS"), Variant(u"VORN74")})}), xkv::EOleException);
+  Variant theirs = VarArrayOf({Variant(u"材料类单别"), Variant(u"DS"), Variant(u"VORN74")});
+  EXPECT_NE(c.Call("DeleteConTable", {theirs}).AsString(), "");
+  EXPECT_NE(c.Call("ChangeConName", {theirs, VarArrayOf({Variant(u"x"), Variant(u"DS"), Variant(u"VORN74")})}).AsString(), "");
+  Variant insert = VarArrayOf({Variant(u"a'; DROP TABLE ADMCS"), Variant(u"DS"), Variant(u"20240301"), Variant(u"VORN74"),
+                               Variant(u"t"), 0, true});
+  EXPECT_NE(c.Call("InsertConTable", {insert}).AsString(), "");
+  ExpectNothingChanged();
+}
