@@ -272,6 +272,20 @@ void TInput::Focus(TWinControl* control) {
   Dispatched(control, [&] { control->SetFocus(); });
 }
 
+void TInput::Choose(TControl* control, const AnsiString& item) {
+  PrepareTarget(control);
+  Dispatched(control, [&] {
+    auto* win = dynamic_cast<TWinControl*>(control);
+    if (win && win->FocusOnClick() && win->CanFocus() && !win->Focused()) win->SetFocus();
+    if (!control->ChooseItem(item)) throw EInputError(NameOf(control) + " has no item \"" + item + "\"");
+  });
+}
+
+void TInput::Hover(TControl* control) {
+  PrepareTarget(control);
+  Application()->ActivateHint(control);
+}
+
 void TInput::QueueKeyDown(Word key, TShiftState shift) { queue_.push_back({kKey, key, shift, {}}); }
 void TInput::QueueKeyPress(char ch) { queue_.push_back({kChar, 0, {}, AnsiString(1, ch)}); }
 void TInput::QueueTypeText(const AnsiString& text) { queue_.push_back({kText, 0, {}, text}); }
@@ -280,6 +294,9 @@ void TInput::QueueClick(TControl* control, int x, int y) {
 }
 void TInput::QueueClick(TMenuItem* item) { queue_.push_back({kMenu, 0, {}, {}, item}); }
 void TInput::QueueFocus(TWinControl* control) { queue_.push_back({kFocus, 0, {}, {}, control}); }
+void TInput::QueueChoose(TControl* control, const AnsiString& item) {
+  queue_.push_back({kChoose, 0, {}, item, control});
+}
 
 bool TInput::ProcessNext() {
   if (queue_.empty()) return false;
@@ -302,6 +319,7 @@ void TInput::Run(const Event& e) {
     case kClick: Click(static_cast<TControl*>(e.target), e.x, e.y); break;
     case kMenu: Click(static_cast<TMenuItem*>(e.target)); break;
     case kFocus: Focus(static_cast<TWinControl*>(e.target)); break;
+    case kChoose: Choose(static_cast<TControl*>(e.target), e.text); break;
   }
 }
 
@@ -336,11 +354,14 @@ void TApplication::SetShowHint(bool v) {
   else hint_.clear();
 }
 
+// The hint of the control, or of its nearest parent that has one (only the short part, before "|").
 void TApplication::ActivateHint(TControl* control) {
   hint_.clear();
+  while (control && control->Hint().empty()) control = control->Parent();
   if (!showHint_ || !control || !control->ShowHint()) return;
   AnsiString h = control->Hint();
   hint_ = h.substr(0, h.find('|'));
+  if (OnShowHint) OnShowHint(hint_, control);
 }
 
 void TApplication::CancelHint() { hint_.clear(); }

@@ -41,6 +41,11 @@ public:
   void Click(TMenuItem* item);
   // Gives the control the focus (EInputError when it cannot take it).
   void Focus(TWinControl* control);
+  // Picks an item of a list-like control by its text as a click on it would (combo and list boxes,
+  // radio groups, page controls and tab sets, tree and list views, grid cells as "col,row").
+  void Choose(TControl* control, const AnsiString& item);
+  // Rests the mouse on the control: the application shows its hint (Application()->Hint()).
+  void Hover(TControl* control);
 
   void QueueKeyDown(Word key, TShiftState shift = {});
   void QueueKeyPress(char ch);
@@ -48,6 +53,7 @@ public:
   void QueueClick(TControl* control, int x = -1, int y = -1);
   void QueueClick(TMenuItem* item);
   void QueueFocus(TWinControl* control);
+  void QueueChoose(TControl* control, const AnsiString& item);
   bool HasQueued() const { return !queue_.empty(); }
   size_t QueuedCount() const { return queue_.size(); }
   void ClearQueue() { queue_.clear(); }
@@ -60,7 +66,7 @@ public:
   void Forget(TComponent* target);
 
 private:
-  enum Kind { kKey, kChar, kText, kClick, kMenu, kFocus };
+  enum Kind { kKey, kChar, kText, kClick, kMenu, kFocus, kChoose };
   struct Event {
     Kind kind;
     Word key = 0;
@@ -104,6 +110,8 @@ public:
   const AnsiString& Hint() const { return hint_; }
   void ActivateHint(TControl* control);
   void CancelHint();
+  // Told of every hint shown (text, control).
+  std::function<void(const AnsiString&, TControl*)> OnShowHint;
   // How many times the hint window was rebuilt (ShowHint switched on).
   int HintWindowGeneration() const { return hintWindowGeneration_; }
 

@@ -42,6 +42,8 @@ std::map<HWND, TWinControl*>& Handles() {
   return handles;
 }
 
+bool focusingByMouse = false;
+
 TShiftState& KeyboardShift() {
   static TShiftState state;
   return state;
@@ -56,6 +58,8 @@ intptr_t MakeLParam(int lo, int hi) {
 void RegisterMessageHandler(const TMetaClass& meta, UINT msg, TMessageHandler handler) {
   HandlerTable()[&meta][msg] = std::move(handler);
 }
+
+bool FocusingByMouse() { return focusingByMouse; }
 
 TShiftState GetShiftState() { return KeyboardShift(); }
 void SetShiftState(TShiftState state) { KeyboardShift() = state; }
@@ -104,6 +108,11 @@ void PublishColorAndFont(TMetaClass& meta) {
       .Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
       .Property("Font", &TControl::Font, &TControl::SetFont)
       .Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont);
+}
+
+void PublishCtl3D(TMetaClass& meta) {
+  meta.Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D)
+      .Property("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D);
 }
 
 void PublishCaption(TMetaClass& meta) { meta.Property("Caption", &TControl::Caption, &TControl::SetCaption); }
@@ -160,6 +169,7 @@ XKV_DEFINE_CLASS(TWinControl, TControl,
                  MessageHandler(meta, CM_SHOWHINTCHANGED, &TWinControl::CMShowHintChanged);
                  MessageHandler(meta, CM_DIALOGKEY, &TWinControl::CMDialogKey);
                  MessageHandler(meta, CM_DIALOGCHAR, &TWinControl::CMDialogChar);
+                 MessageHandler(meta, CM_PARENTCTL3DCHANGED, &TWinControl::CMParentCtl3DChanged);
                  MessageHandler(meta, WM_PAINT, &TWinControl::WMPaint))
 
 XKV_DEFINE_CLASS(TCustomControl, TWinControl)
@@ -467,6 +477,8 @@ void TControl::SendToBack() {
   Invalidate();
 }
 
+bool TControl::ChooseItem(const AnsiString&) { return false; }
+
 AnsiString TControl::DescribeValue() const {
   return GetText().empty() ? AnsiString() : " \"" + GetText() + "\"";
 }
@@ -518,6 +530,7 @@ void TWinControl::InsertControl(TControl* control) {
   control->Perform(CM_PARENTFONTCHANGED);
   control->Perform(CM_PARENTCOLORCHANGED);
   control->Perform(CM_PARENTSHOWHINTCHANGED);
+  control->Perform(CM_PARENTCTL3DCHANGED);
   if (win) {
     if (HandleAllocated() && !HasState(csDestroying)) win->HandleNeeded();
     win->UpdateShowingTree();
@@ -779,7 +792,36 @@ void TWinControl::WMKeyUp(TMessage& msg) {
 void TWinControl::WMGetDlgCode(TMessage& msg) { msg.Result = WantedKeys(); }
 
 void TWinControl::DefaultHandler(TMessage& msg) {
-  if (msg.Msg == WM_LBUTTONDOWN && FocusOnClick() && CanFocus() && !Focused()) SetFocus();
+  if (msg.Msg != WM_LBUTTONDOWN || !FocusOnClick() || !CanFocus() || Focused()) return;
+  focusingByMouse = true;
+  try {
+    SetFocus();
+  } catch (...) {
+    focusingByMouse = false;
+    throw;
+  }
+  focusingByMouse = false;
+}
+
+void TWinControl::SetCtl3D(bool v) {
+  if (ctl3D_ == v && !parentCtl3D_) return;
+  ctl3D_ = v;
+  parentCtl3D_ = false;
+  Perform(CM_CTL3DCHANGED);
+  for (TControl* c : controls_) c->Perform(CM_PARENTCTL3DCHANGED);
+}
+
+void TWinControl::SetParentCtl3D(bool v) {
+  if (parentCtl3D_ == v) return;
+  parentCtl3D_ = v;
+  if (v && Parent()) Perform(CM_PARENTCTL3DCHANGED);
+}
+
+void TWinControl::CMParentCtl3DChanged(TMessage&) {
+  if (!parentCtl3D_ || !Parent() || ctl3D_ == Parent()->Ctl3D()) return;
+  ctl3D_ = Parent()->Ctl3D();
+  Perform(CM_CTL3DCHANGED);
+  for (TControl* c : controls_) c->Perform(CM_PARENTCTL3DCHANGED);
 }
 
 void TWinControl::WMSize(TMessage&) {

@@ -145,6 +145,9 @@ public:
 
   // A text describing the control and its value, for tests and the workbench.
   virtual AnsiString Describe() const;
+  // Picks an item as the user would (a list, combo box, tab, page, node, ...), by its text; false
+  // when the control has no such item or no items at all.
+  virtual bool ChooseItem(const AnsiString& item);
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -246,6 +249,10 @@ public:
   void SetTabOrder(int v);
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool v);
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool v);
+  bool ParentCtl3D() const { return parentCtl3D_; }
+  void SetParentCtl3D(bool v);
   // Windowed children in tab order, depth first.
   void GetTabOrderList(std::vector<TWinControl*>& list) const;
   TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent) const;
@@ -314,6 +321,7 @@ private:
   void CMShowHintChanged(TMessage& msg);
   void CMDialogKey(TMessage& msg);
   void CMDialogChar(TMessage& msg);
+  void CMParentCtl3DChanged(TMessage& msg);
   void WMPaint(TMessage& msg);
   void RemoveFocus();
   friend class TControl;
@@ -325,6 +333,8 @@ private:
   HWND parentWindow_ = 0;
   AnsiString winClassName_;
   bool tabStop_ = false;
+  bool ctl3D_ = true;
+  bool parentCtl3D_ = true;
   bool showing_ = false;
   bool aligning_ = false;
 };
@@ -368,6 +378,8 @@ std::vector<TWinControl*> TopLevelWindows();
 void PaintInvalidWindows();
 // The control and its children, one line each, indented two blanks per level.
 AnsiString DescribeTree(const TControl* control, int level = 0);
+// Whether the focus is moving because of a mouse press (edits select all only on keyboard focus).
+bool FocusingByMouse();
 // The shift keys held while the input dispatches a key or a click (the keyboard state).
 TShiftState GetShiftState();
 void SetShiftState(TShiftState state);
@@ -383,5 +395,6 @@ void PublishText(TMetaClass& meta);
 void PublishClickEvents(TMetaClass& meta);      // OnClick, OnDblClick
 void PublishMouseEvents(TMetaClass& meta);      // OnMouseDown, OnMouseUp, OnMouseMove
 void PublishFocusAndKeys(TMetaClass& meta);     // TabOrder, TabStop, OnEnter, OnExit, OnKeyDown, ...
+void PublishCtl3D(TMetaClass& meta);            // Ctl3D, ParentCtl3D
 
 }  // namespace xkv

@@ -10,8 +10,6 @@
 
 namespace xkv {
 
-using TNotifyEvent = TEvent<TObject*>;
-
 struct TPoint {
   int X = 0;
   int Y = 0;
