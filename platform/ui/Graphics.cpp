@@ -694,6 +694,7 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& src) {
 
 void TCanvas::BrushCopy(const TRect& dest, TBitmap* bitmap, const TRect& src, TColor transparent) {
   TDrawOp op = Op(dkBrushCopy, dest);
+  op.Points = {{src.Left, src.Top}, {src.Right, src.Bottom}};
   op.Color = transparent;
   op.Text = bitmap ? bitmap->Describe() : AnsiString("nil");
   Record(std::move(op));

@@ -332,7 +332,7 @@ enum TDrawKind {
 struct TDrawOp {
   TDrawKind Kind = dkFillRect;
   TRect Rect;                  // the target rectangle (lines: from the start to the end point)
-  std::vector<TPoint> Points;  // polygons and polylines
+  std::vector<TPoint> Points;  // polygons and polylines; copies: the source rectangle's corners
   AnsiString Text;             // texts; for graphics their description
   UINT Flags = 0;              // DrawText flags
   TColor BrushColor = clWhite;
