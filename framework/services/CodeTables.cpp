@@ -1,13 +1,15 @@
 // GB/BIG5 code-table conversion and the code-page-950 extension of the process's conversions.
 #include "framework/services/CodeTables.h"
 
+#include <array>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "framework/services/OrkestelINI.h"
 #include "framework/services/libStrs.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
@@ -85,9 +87,10 @@ struct LoadedTables {
   std::optional<CodeTable> gb;    // GB -> BIG5
 };
 
+// Never destroyed: the unload step, which releases the tables, may run after the C++ static destructors.
 LoadedTables& Tables() {
-  static LoadedTables tables;
-  return tables;
+  static LoadedTables* const tables = new LoadedTables;
+  return *tables;
 }
 
 bool StartsWith(const AnsiString& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -105,11 +108,6 @@ CodeTable ParseCodes(const std::vector<AnsiString>& entries, size_t first, size_
   table.reserve(count);
   for (size_t i = first; i < first + count; ++i) table.push_back(ParseHexCode(EntryValue(entries[i])));
   return table;
-}
-
-bool FileExists(const AnsiString& fileName) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(fileName, ec);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -174,18 +172,20 @@ constexpr ExtendedBlock kExtendedBlocks[] = {
     {0xA3, 0xA3, 0xE1, 0xFE, A3RowChar, true},
 };
 
+// Plain static data with nothing to destroy, so the wrappers and the unload step may use it until the
+// library is gone.
 struct CodePageFix {
-  bool installed = false;
-  xkv::MultiByteToWideCharFn toWide = nullptr;  // the conversions in place before the fix
-  xkv::WideCharToMultiByteFn toBytes = nullptr;
-  std::vector<char16_t> pairToWide = std::vector<char16_t>(0x10000);  // 0: not an extended pair
-  std::vector<Word> wideToPair = std::vector<Word>(0x10000);          // 0: not an extended character
+  bool installed;
+  xkv::MultiByteToWideCharFn toWide;  // the conversions in place before the fix
+  xkv::WideCharToMultiByteFn toBytes;
+  std::array<char16_t, 0x10000> pairToWide;  // 0: not an extended pair
+  std::array<Word, 0x10000> wideToPair;      // 0: not an extended character
 };
+static_assert(std::is_trivially_destructible_v<CodePageFix>);
 
-CodePageFix& Fix() {
-  static CodePageFix fix;
-  return fix;
-}
+CodePageFix g_fix;
+
+CodePageFix& Fix() { return g_fix; }
 
 // Whether the conversions in place define the pair, or the wide character, in code page 950 themselves.
 bool SystemDefinesPair(const CodePageFix& fix, Byte lead, Byte trail) {
@@ -203,8 +203,8 @@ bool SystemDefinesChar(const CodePageFix& fix, char16_t ch) {
 // Fills the two maps from the blocks, leaving out whatever the code page already defines (so the euro
 // sign 0xA3 0xE1 stays the euro sign).
 void BuildExtendedMaps(CodePageFix& fix) {
-  std::fill(fix.pairToWide.begin(), fix.pairToWide.end(), 0);
-  std::fill(fix.wideToPair.begin(), fix.wideToPair.end(), 0);
+  fix.pairToWide.fill(0);
+  fix.wideToPair.fill(0);
   for (const ExtendedBlock& b : kExtendedBlocks)
     for (int lead = b.leadLow; lead <= b.leadHigh; ++lead)
       for (int trail = b.trailLow; trail <= b.trailHigh; ++trail) {
@@ -350,12 +350,14 @@ void LoadLanguageTableFile(const AnsiString& fileName) {
 }
 
 void LoadLanguageTable() {
-  AnsiString file = xkv::ExecutableDir() + kLanguageFileName;
-  if (!FileExists(file)) {
-    xkv::ShowMessage(kMissingTableNotice);
+  // Without a client folder the name would be relative to the working folder: the executable's then.
+  AnsiString clientPath = TOrkestelIniC().ClientPath;
+  for (const AnsiString& folder : {clientPath, xkv::IncludeTrailingPathDelimiter(xkv::ExecutableDir())}) {
+    if (folder.empty() || !xkv::FileExists(folder + kLanguageFileName)) continue;
+    LoadLanguageTableFile(folder + kLanguageFileName);
     return;
   }
-  LoadLanguageTableFile(file);
+  xkv::ShowMessage(kMissingTableNotice);
 }
 
 void ReleaseLanguageTable() { Tables() = {}; }

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
 
 using namespace vorn;
 using xkv::AnsiString;
@@ -43,16 +46,33 @@ protected:
   void SetUp() override {
     char pattern[] = "/tmp/codetables-XXXXXX";
     dir_ = mkdtemp(pattern);
+    setenv("XKV_REGISTRY", (dir_ + "/registry.ini").c_str(), 1);
     ReleaseLanguageTable();
+    xkv::DialogService().Reset();
   }
   void TearDown() override {
     ReleaseLanguageTable();
+    xkv::DialogService().Reset();
+    unsetenv("XKV_REGISTRY");
     std::filesystem::remove_all(dir_);
   }
   AnsiString Write(const std::string& text, const std::string& name = "Language") {
     AnsiString file = dir_ + "/" + name;
     std::ofstream(file, std::ios::binary) << text;
     return file;
+  }
+  // The registry's client folder (written without a trailing delimiter, as a user may).
+  void SetClientPath(const AnsiString& folder) {
+    std::filesystem::create_directories(folder);
+    xkv::TRegistry reg;
+    reg.SetRootKey(xkv::HKEY_LOCAL_MACHINE);
+    reg.OpenKey("Software\\XKV\\Orkestel", true);
+    reg.WriteString("ClientPath", folder);
+  }
+  static std::vector<AnsiString> Notices() {
+    std::vector<AnsiString> texts;
+    for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) texts.push_back(r.Text);
+    return texts;
   }
   // The fixture table: 國/国, 中, the euro row and a few pairs that fall back to the system.
   void LoadFixture() {
@@ -140,14 +160,48 @@ TEST_F(CodeTablesTest, Big5TextConvertsThroughTheTableAndFallsBackToTheSystem) {
   for (const Case& c : cases) EXPECT_EQ(Big5ToGBText(c.big5), c.gb) << testing::PrintToString(c.big5);
 }
 
-TEST_F(CodeTablesTest, MissingFileGivesANoticeOnEveryCallAndLeavesTheTextToTheSystem) {
-  xkv::DialogService().Reset();
+// One test for the whole search, since the executable's folder is shared by every test process.
+TEST_F(CodeTablesTest, SearchesTheClientFolderThenTheExecutableFolderElseGivesANoticeOnEveryCall) {
+  const AnsiString exeTable = xkv::ExecutableDir() + "Language";
+  std::filesystem::remove(exeTable);
+  const std::string client = dir_ + "/client";
+  SetClientPath(client);
+  Write(TableText(0, {}, 2400, {{2345, 0xB0EA}}), "client/Language");
+  EXPECT_EQ(GBToBig5Text("\xB9\xFA"), "\xB0\xEA");
+  EXPECT_EQ(LanguageTableFolder(), client + "/");
+
+  ReleaseLanguageTable();
+  std::filesystem::remove(client + "/Language");
+  std::ofstream(exeTable, std::ios::binary) << TableText(0, {}, 2400, {{2345, 0xB0EA}});
+  EXPECT_EQ(GBToBig5Text("\xB9\xFA"), "\xB0\xEA");
+  EXPECT_EQ(LanguageTableFolder(), xkv::ExecutableDir());
+  std::filesystem::remove(exeTable);
+
+  // Nowhere: a notice at every call, the tables stay unloaded and the system converts what it can.
+  ReleaseLanguageTable();
   EXPECT_EQ(GBToBig5Text("\xB0\xA1\xB9\xFA"), "\xB0\xDA?");  // 啊 converts, BIG5 has no 国
   EXPECT_EQ(Big5ToGBText("\xA4\xA4"), "\xD6\xD0");
-  ASSERT_EQ(xkv::DialogService().Records().size(), 2u);
-  for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) EXPECT_EQ(r.Text, "Can't find file Language !!");
   EXPECT_EQ(LanguageTableFolder(), "");
-  xkv::DialogService().Reset();
+  // No client folder in the registry: the working folder is not searched.
+  std::filesystem::remove(dir_ + "/registry.ini");
+  Write(TableText(0, {}, 2400, {{2345, 0xB0EA}}));
+  const std::filesystem::path workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  EXPECT_EQ(GBToBig5Text("\xB9\xFA"), "?");
+  std::filesystem::current_path(workingFolder);
+  const std::vector<AnsiString> notice(3, "Can't find file Language !!");
+  EXPECT_EQ(Notices(), notice);
+}
+
+TEST_F(CodeTablesTest, MalformedCodeRaisesOutOfEveryConversionUntilMended) {
+  SetClientPath(dir_);
+  Write("BIG5A140=$A1A1\nGBA1A1=$a140\n");
+  EXPECT_THROW(GBToBig5Text("\xA1\xA1"), xkv::EConvertError);
+  EXPECT_THROW(Big5ToGBText("\xA1\x40"), xkv::EConvertError);
+  EXPECT_EQ(LanguageTableFolder(), "");
+  Write("BIG5A140=$A1A1\nGBA1A1=$A140\n");
+  EXPECT_EQ(GBToBig5Text("\xA1\xA1"), "\xA1\x40");
+  EXPECT_TRUE(Notices().empty());
 }
 
 TEST_F(CodeTablesTest, FileFormatTakesTablesByPositionAndSkipsSectionAndBlankLines) {
