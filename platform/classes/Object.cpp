@@ -24,14 +24,7 @@ bool TMetaClass::InheritsFrom(const AnsiString& className) const {
 
 TObject* TMetaClass::Create(TComponent* owner) const {
   if (!creator_) throw EInvalidOperation("Cannot create an instance of abstract class " + name_);
-  TObject* o = creator_(owner);
-  try {
-    o->AfterConstruction();
-  } catch (...) {
-    o->Free();
-    throw;
-  }
-  return o;
+  return Constructed(creator_(owner));
 }
 
 std::vector<const TPropInfo*> TMetaClass::Properties() const {

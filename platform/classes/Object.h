@@ -129,10 +129,9 @@ void FreeAndNil(T*& object) {
   if (o) o->Free();
 }
 
-// Creates an object through both phases; an exception in the second phase frees the object.
-template <class T, class... A>
-T* New(A&&... args) {
-  T* o = new T(std::forward<A>(args)...);
+// Runs the second creation phase of a constructed object; an exception there frees the object.
+template <class T>
+T* Constructed(T* o) {
   try {
     o->AfterConstruction();
   } catch (...) {
@@ -140,6 +139,12 @@ T* New(A&&... args) {
     throw;
   }
   return o;
+}
+
+// Creates an object through both phases.
+template <class T, class... A>
+T* New(A&&... args) {
+  return Constructed(new T(std::forward<A>(args)...));
 }
 
 // Variant conversion of published property values.

@@ -192,9 +192,7 @@ AnsiString WideToAnsi(const WideString& text, UINT codePage) {
 bool IsDBCSLeadByteEx(UINT codePage, Byte b) { return TableFor(codePage).lead[b]; }
 bool IsDBCSLeadByte(Byte b) { return IsDBCSLeadByteEx(CP_ACP, b); }
 
-namespace {
-
-WideString Utf8ToUtf16(const std::string& s) {
+WideString Utf8ToWide(const std::string& s) {
   WideString out;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = s[i];
@@ -219,7 +217,7 @@ WideString Utf8ToUtf16(const std::string& s) {
   return out;
 }
 
-std::string Utf16ToUtf8(const WideString& w) {
+std::string WideToUtf8(const WideString& w) {
   std::string out;
   for (size_t i = 0; i < w.size(); ++i) {
     char32_t cp = w[i];
@@ -242,9 +240,7 @@ std::string Utf16ToUtf8(const WideString& w) {
   return out;
 }
 
-}  // namespace
-
-AnsiString Utf8ToAnsi(const std::string& utf8, UINT codePage) { return WideToAnsi(Utf8ToUtf16(utf8), codePage); }
-std::string AnsiToUtf8(const AnsiString& text, UINT codePage) { return Utf16ToUtf8(AnsiToWide(text, codePage)); }
+AnsiString Utf8ToAnsi(const std::string& utf8, UINT codePage) { return WideToAnsi(Utf8ToWide(utf8), codePage); }
+std::string AnsiToUtf8(const AnsiString& text, UINT codePage) { return WideToUtf8(AnsiToWide(text, codePage)); }
 
 }  // namespace xkv

@@ -40,7 +40,9 @@ AnsiString WideToAnsi(const WideString& text, UINT codePage = CP_ACP);
 bool IsDBCSLeadByteEx(UINT codePage, Byte b);
 bool IsDBCSLeadByte(Byte b);
 
-// UTF-8 at the boundary (terminal, UTF-8 files).
+// UTF-8 at the boundary (terminal, UTF-8 files, databases that store UTF-8).
+WideString Utf8ToWide(const std::string& utf8);
+std::string WideToUtf8(const WideString& text);
 AnsiString Utf8ToAnsi(const std::string& utf8, UINT codePage = CP_ACP);
 std::string AnsiToUtf8(const AnsiString& text, UINT codePage = CP_ACP);
 
