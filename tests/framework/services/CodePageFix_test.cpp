@@ -1,7 +1,6 @@
 // The code-page-950 extension: extended BIG5 pairs survive a round trip through wide text, counts and
 // buffers stay exact, and the registry value UseKBIG5 decides whether it is installed.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "framework/services/CodeTables.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/win/Registry.h"
+#include "support/TempFolder.h"
 
 using namespace vorn;
 using xkv::AnsiString;
@@ -22,27 +22,22 @@ constexpr xkv::UINT kBig5 = xkv::CP_BIG5;
 // A registry file of its own, the process code page set to 950, and everything put back afterwards.
 class CodePageFixTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/codepagefix-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    setenv("XKV_REGISTRY", (dir_ + "/registry.ini").c_str(), 1);
-    xkv::SetACP(kBig5);
-  }
+  void SetUp() override { xkv::SetACP(kBig5); }
   void TearDown() override {
     RemoveCodePageFix();
     xkv::SetACP(xkv::CP_GBK);
-    unsetenv("XKV_REGISTRY");
-    std::filesystem::remove_all(dir_);
   }
   // Writes the Orkestel key; no value means the key without UseKBIG5.
   void WriteKey(std::optional<AnsiString> useKBig5) {
+    registry_.WriteOrkestelKey(folder_.Path());
+    if (!useKBig5) return;
     xkv::TRegistry reg;
     reg.SetRootKey(xkv::HKEY_LOCAL_MACHINE);
-    reg.OpenKey("Software\\XKV\\Orkestel", true);
-    reg.WriteString("ClientPath", dir_);
-    if (useKBig5) reg.WriteString("UseKBIG5", *useKBig5);
+    reg.OpenKey("Software\\XKV\\Orkestel", false);
+    reg.WriteString("UseKBIG5", *useKBig5);
   }
-  std::string dir_;
+  testsupport::TempFolder folder_;
+  testsupport::RegistryScope registry_{folder_};
 };
 
 AnsiString Pair(int lead, int trail) { return {static_cast<char>(lead), static_cast<char>(trail)}; }
@@ -61,7 +56,7 @@ TEST_F(CodePageFixTest, UseKBig5DecidesWhetherTheFixIsInstalled) {
       {"missing key", false, std::nullopt, true},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(dir_ + "/registry.ini");
+    std::filesystem::remove(registry_.File());
     if (c.writeKey) WriteKey(c.value);
     EXPECT_EQ(UseKBig5Enabled(), c.enabled) << c.name;
     InstallCodePageFix();

@@ -3,7 +3,6 @@
 #include "framework/services/CodeTables.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +13,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Module.h"
-#include "platform/win/Registry.h"
+#include "support/TempFolder.h"
 
 using namespace vorn;
 using xkv::AnsiString;
@@ -44,30 +43,20 @@ std::string TableText(int big5Count, const Codes& big5, int gbCount, const Codes
 class CodeTablesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/codetables-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    setenv("XKV_REGISTRY", (dir_ + "/registry.ini").c_str(), 1);
     ReleaseLanguageTable();
     xkv::DialogService().Reset();
   }
   void TearDown() override {
     ReleaseLanguageTable();
     xkv::DialogService().Reset();
-    unsetenv("XKV_REGISTRY");
-    std::filesystem::remove_all(dir_);
   }
   AnsiString Write(const std::string& text, const std::string& name = "Language") {
-    AnsiString file = dir_ + "/" + name;
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
+    return folder_.Write(name, text);
   }
   // The registry's client folder (written without a trailing delimiter, as a user may).
   void SetClientPath(const AnsiString& folder) {
     std::filesystem::create_directories(folder);
-    xkv::TRegistry reg;
-    reg.SetRootKey(xkv::HKEY_LOCAL_MACHINE);
-    reg.OpenKey("Software\\XKV\\Orkestel", true);
-    reg.WriteString("ClientPath", folder);
+    registry_.WriteOrkestelKey(folder);
   }
   static std::vector<AnsiString> Notices() {
     std::vector<AnsiString> texts;
@@ -84,7 +73,8 @@ protected:
                                            {2345, 0xB0EA},    // GB 国 B9FA -> BIG5 國
                                            {2432, 0x0000}})));  // GB 后 BAF3: no mapping
   }
-  std::string dir_;
+  testsupport::TempFolder folder_;
+  testsupport::RegistryScope registry_{folder_};
 };
 
 struct IndexCase {
@@ -164,7 +154,7 @@ TEST_F(CodeTablesTest, Big5TextConvertsThroughTheTableAndFallsBackToTheSystem) {
 TEST_F(CodeTablesTest, SearchesTheClientFolderThenTheExecutableFolderElseGivesANoticeOnEveryCall) {
   const AnsiString exeTable = xkv::ExecutableDir() + "Language";
   std::filesystem::remove(exeTable);
-  const std::string client = dir_ + "/client";
+  const std::string client = folder_ / "client";
   SetClientPath(client);
   Write(TableText(0, {}, 2400, {{2345, 0xB0EA}}), "client/Language");
   EXPECT_EQ(GBToBig5Text("\xB9\xFA"), "\xB0\xEA");
@@ -183,10 +173,10 @@ TEST_F(CodeTablesTest, SearchesTheClientFolderThenTheExecutableFolderElseGivesAN
   EXPECT_EQ(Big5ToGBText("\xA4\xA4"), "\xD6\xD0");
   EXPECT_EQ(LanguageTableFolder(), "");
   // No client folder in the registry: the working folder is not searched.
-  std::filesystem::remove(dir_ + "/registry.ini");
+  std::filesystem::remove(registry_.File());
   Write(TableText(0, {}, 2400, {{2345, 0xB0EA}}));
   const std::filesystem::path workingFolder = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
+  std::filesystem::current_path(folder_.Path());
   EXPECT_EQ(GBToBig5Text("\xB9\xFA"), "?");
   std::filesystem::current_path(workingFolder);
   const std::vector<AnsiString> notice(3, "Can't find file Language !!");
@@ -194,12 +184,12 @@ TEST_F(CodeTablesTest, SearchesTheClientFolderThenTheExecutableFolderElseGivesAN
 }
 
 TEST_F(CodeTablesTest, MalformedCodeRaisesOutOfEveryConversionUntilMended) {
-  SetClientPath(dir_);
-  Write("BIG5A140=$A1A1\nGBA1A1=$a140\n");
+  SetClientPath(folder_ / "client");
+  Write("BIG5A140=$A1A1\nGBA1A1=$a140\n", "client/Language");
   EXPECT_THROW(GBToBig5Text("\xA1\xA1"), xkv::EConvertError);
   EXPECT_THROW(Big5ToGBText("\xA1\x40"), xkv::EConvertError);
   EXPECT_EQ(LanguageTableFolder(), "");
-  Write("BIG5A140=$A1A1\nGBA1A1=$A140\n");
+  Write("BIG5A140=$A1A1\nGBA1A1=$A140\n", "client/Language");
   EXPECT_EQ(GBToBig5Text("\xA1\xA1"), "\xA1\x40");
   EXPECT_TRUE(Notices().empty());
 }
@@ -211,8 +201,8 @@ TEST_F(CodeTablesTest, FileFormatTakesTablesByPositionAndSkipsSectionAndBlankLin
         "   \r\n"
         "BIG5A141=$0000\r\n"
         "GBA1A1=$A140\r\n");
-  LoadLanguageTableFile(dir_ + "/Language");
-  EXPECT_EQ(LanguageTableFolder(), dir_ + "/");
+  LoadLanguageTableFile(folder_ / "Language");
+  EXPECT_EQ(LanguageTableFolder(), folder_.Path());
   EXPECT_EQ(Big5ToGBText("\xA1\x40"), "\xA1\xA1");
   EXPECT_EQ(GBToBig5Text("\xA1\xA1"), "\xA1\x40");
 }
@@ -225,7 +215,7 @@ TEST_F(CodeTablesTest, MalformedCodeRaisesAndKeepsTheTablesAsTheyWere) {
   ReleaseLanguageTable();
   EXPECT_THROW(LoadLanguageTableFile(bad), xkv::EConvertError);
   EXPECT_EQ(LanguageTableFolder(), "");
-  EXPECT_THROW(LoadLanguageTableFile(dir_ + "/none"), xkv::EFOpenError);
+  EXPECT_THROW(LoadLanguageTableFile(folder_ / "none"), xkv::EFOpenError);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "framework/services/CodeTables.h"
+#include "platform/ui/Dialogs.h"
+#include "support/TempFolder.h"
 
 using namespace vorn;
 
@@ -55,6 +57,28 @@ TEST_F(MakeCodeTableTest, GeneratedTablesChangeScriptAsWellAsCodePage) {
   EXPECT_EQ(Big5ToGBText(big5), "国家后来");
   EXPECT_EQ(GBToBig5Text("A\x80"), "A\xA3\xE1");
   EXPECT_EQ(Big5ToGBText("\xA3\xE1"), "\x80");
+}
+
+TEST(MakeDemoCodeTable, InstallsTheGeneratedTableWhereTheClientLooksFirst) {
+  testsupport::TempFolder folder;
+  const std::string makeDemo = XKV_SOURCE_DIR "/suite/demo/make-demo ";
+  ASSERT_EQ(std::system((makeDemo + folder / "demo" + " " XKV_BINARY_DIR).c_str()), 0);
+  std::ifstream generated(XKV_BINARY_DIR "/Language", std::ios::binary);
+  EXPECT_EQ(folder.Read("demo/client/Language"),
+            std::string(std::istreambuf_iterator<char>(generated), {}));
+
+  setenv("XKV_REGISTRY", (folder / "demo/registry.ini").c_str(), 1);
+  xkv::DialogService().Reset();
+  ReleaseLanguageTable();
+  EXPECT_EQ(GBToBig5Text("A"), "A");
+  EXPECT_EQ(LanguageTableFolder(), folder / "demo/client/");
+  EXPECT_TRUE(xkv::DialogService().Records().empty());
+  ReleaseLanguageTable();
+  unsetenv("XKV_REGISTRY");
+
+  // A build folder without the table: an error, and nothing written.
+  EXPECT_NE(std::system((makeDemo + folder / "other" + " " + folder.Path() + " 2>/dev/null").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "other"));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(MakeDemo, WritesSettingsTheModuleReads) {
   unsetenv("XKV_REGISTRY");
 }
 
-TEST(MakeDemo, NeedsExactlyOneFolder) {
+TEST(MakeDemo, NeedsOneFolderAndAtMostABuildFolder) {
   EXPECT_NE(MakeDemo(""), 0);
-  EXPECT_NE(MakeDemo("a b"), 0);
+  EXPECT_NE(MakeDemo("a b c"), 0);
 }
