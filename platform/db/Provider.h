@@ -47,9 +47,11 @@
 //              For every kind, a data-set field's slot holds the nested delta of that field's detail
 //              lines (an array of changes in the same shape), or Empty when they have none.
 //   Both value arrays have one element per field, in field order.
+//   A deleted master carries a delete of every detail line the server knows (its lines go with it).
 //   Order: the server applies a master change before its nested changes, except for ukDelete, whose
-//   nested changes (the deletes of its detail lines) go first. The nested changes of a failed change
-//   are not attempted: they stay in the client's log with it.
+//   nested changes (the deletes of its detail lines) go first; when one of those fails, the master row
+//   is not deleted (and gets no error of its own). The nested changes of a failed change are not
+//   attempted: they stay in the client's log with it.
 //
 // Error list: an array of errors, each [Path, Message, ErrorCode, Context]
 //   Path       array of integers locating the failed change: [i] is change i of the delta; a detail
