@@ -259,10 +259,9 @@ std::string EncodeFrame(const Variant& value) {
   return out;
 }
 
-void SendFrame(int socket, const Variant& value) {
-  std::string frame = EncodeFrame(value);
-  SendAll(socket, frame.data(), frame.size());
-}
+void SendFrame(int socket, const Variant& value) { SendEncodedFrame(socket, EncodeFrame(value)); }
+
+void SendEncodedFrame(int socket, const std::string& frame) { SendAll(socket, frame.data(), frame.size()); }
 
 bool ReceiveFrame(int socket, Variant& value) {
   std::uint32_t n = 0;

@@ -32,12 +32,14 @@
 //
 // Conversation (one server object per connection; the client speaks first, one request at a time):
 //   hello     client: [kHelloMagic, kProtocolVersion, ServerName]
-//             server: [0, ServerName] when it serves that name, else a failure reply; then it closes
+//             server: [0, ServerName, []] when it serves that name and made its object; else a
+//                     failure reply (below), and it closes the connection
 //   request   client: [InvokeKind, MemberName, Args]  Args: an array of the call's arguments
 //   reply     server: [0, Result, Args]   Args: the arguments as the callee left them (var parameters
 //                                         written back); the client copies them into its own
-//             server: [1, ExceptionClass, Message, ErrorCode]  the call raised; the client raises
-//                                         EOleException(Message, ErrorCode, ExceptionClass)
+//             server: [1, Source, Message, ErrorCode]  the call raised; Source is the source of an
+//                                         EOleException, else the class name of what was raised; the
+//                                         client raises EOleException(Message, ErrorCode, Source)
 #pragma once
 
 #include <cstdint>
@@ -73,6 +75,8 @@ std::string EncodeFrame(const Variant& value);
 // gone; ReceiveFrame answers false at a clean end of the stream before a frame starts and raises
 // EDatabaseError on a broken or oversized frame or a receive time-out.
 void SendFrame(int socket, const Variant& value);
+// Sends a frame made by EncodeFrame.
+void SendEncodedFrame(int socket, const std::string& frame);
 bool ReceiveFrame(int socket, Variant& value);
 
 }  // namespace xkv

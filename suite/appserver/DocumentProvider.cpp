@@ -57,7 +57,9 @@ std::vector<TColorColumn> ReadColorColumns(const AnsiString& xml, const char* ar
       AnsiString spec;
       for (const char* key : {"bkcolor", "colorx"}) {
         AnsiString value = xkv::Trim(c.attribute(key).value());
-        if (!value.empty()) spec += (spec.empty() ? "" : ";") + AnsiString(key) + "=" + value;
+        if (value.empty()) continue;
+        if (!spec.empty()) spec += ';';
+        spec.append(key).append("=").append(value);
       }
       column.Rules.push_back({c.attribute("value").value(), spec});
     }
