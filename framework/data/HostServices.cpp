@@ -30,8 +30,13 @@ Variant ExecWork(const Variant& manager, Variant& a, Variant& b, Variant& option
 }
 
 void PrepareValidator(const Variant& validator, Integer productId, const Variant& baseLimited) {
-  validator.Put("ProductID", productId);
-  validator.Put("BaseLimited", baseLimited);
+  const std::pair<const char*, Variant> settings[] = {{"ProductID", productId}, {"BaseLimited", baseLimited}};
+  for (const auto& [name, value] : settings) {
+    try {
+      validator.Put(name, value);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 bool CheckValue(const Variant& validator, const AnsiString& table, const AnsiString& number, Variant& database,
@@ -56,8 +61,8 @@ Variant GetSysInfo(const Variant& counter, Variant& company) { return CallByRef(
 
 Variant GetCounter(const Variant& counter, Variant& function, Variant& params, const Variant& company,
                    const Variant& database) {
-  Variant c(company), d(database);
-  return CallByRef(counter, "GETCOUNTER", {&function, &params, &c, &d});
+  Variant companyAndDatabase = xkv::VarArrayOf({company, database});
+  return CallByRef(counter, "GETCOUNTER", {&function, &params, &companyAndDatabase});
 }
 
 Variant F2GetData(const Variant& pickwin, Variant& lookupParams) {
@@ -83,6 +88,11 @@ Variant ShowCharaters(const Variant& pickwin, Variant& user, Variant& company, V
 Variant GetCalcValue(const Variant& pickwin, Variant& text, const Variant& window) {
   Variant w(window);
   return CallByRef(pickwin, "GetCalcValue", {&text, &w});
+}
+
+void ShowSendVantor(const Variant& pager, Variant& user, const Variant& companyAndProgram, const Variant& text) {
+  Variant cp(companyAndProgram), t(text), unused;
+  CallByRef(pager, "ShowSendVantor", {&user, &cp, &t, &unused});
 }
 
 }  // namespace vorn

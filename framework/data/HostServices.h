@@ -44,7 +44,8 @@ void CallHelp(const Variant& manager, const Variant& prefixAndTopic);
 // Runs the host job chosen by Options[0]; answers the job's result.
 Variant ExecWork(const Variant& manager, Variant& a, Variant& b, Variant& options, Variant& mode, Variant& out);
 
-// Validator (ProductID and BaseLimited are set before each call).
+// Validator: ProductID and BaseLimited are set before each call; a validator that refuses either
+// setting is called all the same.
 void PrepareValidator(const Variant& validator, Integer productId, const Variant& baseLimited);
 bool CheckValue(const Variant& validator, const AnsiString& table, const AnsiString& number, Variant& database,
                 Variant& params, Variant& result);
@@ -56,7 +57,7 @@ bool QueryMaxSeq(const Variant& validator, Variant& table, Variant& keyFields, V
 
 // Counter.
 Variant GetSysInfo(const Variant& counter, Variant& company);
-// Runs a server function ("SimpleSql", "TransactionSQL", "QueryUDFData", "GetUserDefine",
+// Runs a server function for [company, database] ("SimpleSql", "TransactionSQL", "QueryUDFData", "GetUserDefine",
 // "SetUserDefine", "INSERTYQJOB", "GetYQApprove", "CallWebService").
 Variant GetCounter(const Variant& counter, Variant& function, Variant& params, const Variant& company,
                    const Variant& database);
@@ -69,5 +70,8 @@ Integer GetPhrase2(const Variant& pickwin, const Variant& user, const Variant& c
 Variant ShowCharaters(const Variant& pickwin, Variant& user, Variant& company, Variant& kind, const Variant& flag,
                       Variant& windowText);
 Variant GetCalcValue(const Variant& pickwin, Variant& text, const Variant& window);
+
+// Pager "XKVPagerC.Class1": sends a message from the user.
+void ShowSendVantor(const Variant& pager, Variant& user, const Variant& companyAndProgram, const Variant& text);
 
 }  // namespace vorn

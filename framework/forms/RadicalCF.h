@@ -2,6 +2,7 @@
 // rights mask, open mode) and what the controller reads back (close kind, result value).
 #pragma once
 
+#include "framework/data/Brokers.h"
 #include "platform/ui/Forms.h"
 
 namespace vorn {
@@ -9,8 +10,6 @@ namespace vorn {
 using xkv::AnsiString;
 using xkv::Integer;
 using xkv::Variant;
-
-class TBrokers;
 
 enum TEditState : xkv::Byte { esBrowse, esModify, esAdd };
 
@@ -32,8 +31,6 @@ enum THostOpenMode : xkv::Byte {
 // 7 void; bit 8 is always set.
 using THostOperations = xkv::Word;
 constexpr THostOperations kAllHostOperations = 511;
-
-enum TF2Mode : xkv::Byte { f2mOpen, f2mCollect, f2mApply };
 
 class TfrmRadical : public xkv::TForm {
   XKV_CLASS(TfrmRadical, xkv::TForm)

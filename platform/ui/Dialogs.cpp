@@ -85,6 +85,7 @@ void TDialogService::Reset() {
   answers_.clear();
   answerer_ = nullptr;
   OnRecord = nullptr;
+  beeps_ = 0;
 }
 
 int TDialogService::Show(TDialogRecord record) {
@@ -113,6 +114,8 @@ TDialogService& DialogService() {
   static TDialogService service;
   return service;
 }
+
+void MessageBeep(UINT) { DialogService().Beep(); }
 
 int MessageBox(HWND owner, const AnsiString& text, const AnsiString& caption, UINT flags) {
   TDialogRecord r;

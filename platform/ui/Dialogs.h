@@ -88,8 +88,11 @@ public:
   void SetAnswerer(TDialogAnswerer answerer) { answerer_ = std::move(answerer); }
   // Told of every box once it is answered (the workbench prints it).
   std::function<void(const TDialogRecord&)> OnRecord;
-  // Records, answers and handlers back to the start.
+  // Records, answers, beeps and handlers back to the start.
   void Reset();
+  // System beeps so far (headless: counted, not sounded).
+  int Beeps() const { return beeps_; }
+  void Beep() { ++beeps_; }
 
   // Shows a box: chooses the answer, records the box and returns the answer.
   int Show(TDialogRecord record);
@@ -102,9 +105,13 @@ private:
   std::vector<TDialogRecord> records_;
   std::deque<int> answers_;
   TDialogAnswerer answerer_;
+  int beeps_ = 0;
 };
 
 TDialogService& DialogService();
+
+// The system beep of the sound type (MB_OK, MB_ICONHAND, ...); counted by the dialog service.
+void MessageBeep(UINT type);
 
 // The platform's message box.
 int MessageBox(HWND owner, const AnsiString& text, const AnsiString& caption, UINT flags);
