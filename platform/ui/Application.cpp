@@ -18,7 +18,7 @@ XKV_DEFINE_CLASS(TApplication, TComponent,
                      .Property("HintShortPause", &TApplication::HintShortPause, &TApplication::SetHintShortPause)
                      .Property("HintColor", &TApplication::HintColor, &TApplication::SetHintColor)
                      .Property("ShowHint", &TApplication::ShowHint, &TApplication::SetShowHint))
-XKV_DEFINE_CLASS(TScreen, TComponent, meta.Property("Cursor", &TScreen::Cursor, &TScreen::SetCursor))
+XKV_DEFINE_CLASS(TScreen, TComponent, meta.Property("Cursor", &TScreen::Cursor, &TScreen::SetCursor, {}, "TCursor"))
 
 TApplication* Application() {
   static TApplication* app = new TApplication(nullptr);

@@ -98,13 +98,13 @@ void PublishControlBasics(TMetaClass& meta) {
       .Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
       .Property("Align", &TControl::Align, &TControl::SetAlign,
                 {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}, "TAlign")
-      .Property("Cursor", &TControl::Cursor, &TControl::SetCursor)
+      .Property("Cursor", &TControl::Cursor, &TControl::SetCursor, {}, "TCursor")
       .Property("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext)
       .Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
 }
 
 void PublishColorAndFont(TMetaClass& meta) {
-  meta.Property("Color", &TControl::Color, &TControl::SetColor)
+  meta.Property("Color", &TControl::Color, &TControl::SetColor, {}, "TColor")
       .Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
       .Property("Font", &TControl::Font, &TControl::SetFont)
       .Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont);

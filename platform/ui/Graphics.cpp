@@ -17,20 +17,20 @@ XKV_DEFINE_CLASS(TFont, TPersistent,
                  meta.Property("Name", &TFont::Name, &TFont::SetName)
                      .Property("Height", &TFont::Height, &TFont::SetHeight)
                      .Property("Size", &TFont::Size, &TFont::SetSize)
-                     .Property("Charset", &TFont::Charset, &TFont::SetCharset)
-                     .Property("Color", &TFont::Color, &TFont::SetColor)
+                     .Property("Charset", &TFont::Charset, &TFont::SetCharset, {}, "TFontCharset")
+                     .Property("Color", &TFont::Color, &TFont::SetColor, {}, "TColor")
                      .Property("Style", &TFont::Style, &TFont::SetStyle,
                                {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, "TFontStyles")
                      .Property("Pitch", &TFont::Pitch, &TFont::SetPitch, {"fpDefault", "fpVariable", "fpFixed"},
                                "TFontPitch"))
 XKV_DEFINE_CLASS(TBrush, TPersistent,
-                 meta.Property("Color", &TBrush::Color, &TBrush::SetColor)
+                 meta.Property("Color", &TBrush::Color, &TBrush::SetColor, {}, "TColor")
                      .Property("Style", &TBrush::Style, &TBrush::SetStyle,
                                {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
                                 "bsCross", "bsDiagCross"},
                                "TBrushStyle"))
 XKV_DEFINE_CLASS(TPen, TPersistent,
-                 meta.Property("Color", &TPen::Color, &TPen::SetColor)
+                 meta.Property("Color", &TPen::Color, &TPen::SetColor, {}, "TColor")
                      .Property("Width", &TPen::Width, &TPen::SetWidth)
                      .Property("Style", &TPen::Style, &TPen::SetStyle,
                                {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
@@ -41,7 +41,8 @@ XKV_DEFINE_CLASS(TGraphic, TPersistent)
 XKV_DEFINE_CLASS(TBitmap, TGraphic,
                  meta.Property("Width", &TBitmap::Width, &TBitmap::SetWidth)
                      .Property("Height", &TBitmap::Height, &TBitmap::SetHeight)
-                     .Property("TransparentColor", &TBitmap::TransparentColor, &TBitmap::SetTransparentColor))
+                     .Property("TransparentColor", &TBitmap::TransparentColor, &TBitmap::SetTransparentColor, {},
+                               "TColor"))
 
 // ---------------------------------------------------------------- rectangles
 

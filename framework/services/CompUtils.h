@@ -1,0 +1,53 @@
+// Component helpers: event handlers of data sets and data sources suspended and restored exactly
+// around bulk changes, and controls coloured or enabled by the data fields they show. Everything is
+// reached by published name, so any component that publishes the names takes part.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "framework/services/PropUtils.h"
+#include "platform/classes/Component.h"
+#include "platform/ui/Graphics.h"
+
+namespace vorn {
+
+using xkv::TComponent;
+
+// The ten data-set events, in the order they are saved.
+inline constexpr const char* kSavedDataSetEventNames[] = {
+    "AfterEdit",  "AfterInsert",  "AfterOpen",  "AfterPost",    "BeforeEdit",
+    "BeforeInsert", "BeforeOpen", "BeforePost", "BeforeScroll", "AfterScroll"};
+
+// The ten data-set events, then the data source's OnDataChange and OnStateChange.
+using TSavedDataSourceEvents = std::array<TMethod, 12>;
+using TSavedDataSetEvents = std::array<TMethod, 10>;
+
+struct TSavedEvent {
+  AnsiString Name;   // empty: nothing was saved
+  TMethod Method;
+};
+using TSavedEvents = std::vector<TSavedEvent>;
+
+// Saves the events of the source's data set and of the source, then clears all twelve.
+TSavedDataSourceEvents SuspendDataSourceEvents(TComponent* DataSource);
+// Writes back exactly what was saved, nil handlers included.
+void ResumeDataSourceEvents(TComponent* DataSource, const TSavedDataSourceEvents& Saved);
+TSavedDataSetEvents SuspendDataSetEvents(TComponent* DataSet);
+void ResumeDataSetEvents(TComponent* DataSet, const TSavedDataSetEvents& Saved);
+// One entry per name: for a non-empty name the data set publishes, the name and its handler (then
+// cleared); other entries stay empty.
+TSavedEvents SuspendEventsByName(TComponent* DataSet, const std::vector<AnsiString>& Names);
+void ResumeEventsByName(TComponent* DataSet, const TSavedEvents& Saved);
+
+// The colour the forms give key fields; only it colours combo boxes, radio groups and check boxes.
+inline constexpr xkv::TColor kKeyFieldColor = xkv::RGB(0, 200, 200);
+
+// Fields: names separated by Sep (an empty name ends the list). Every component of Owner whose
+// DataField names one of them gets Color.
+void ColorControlsByFields(TComponent* Owner, AnsiString Fields, const AnsiString& Sep, xkv::TColor Color);
+// Fields: entries separated by Sep, each a field name and anything after a blank ("MB001 DESC").
+// Every component of Owner whose DataField names one of them gets Enabled.
+void EnableControlsByFields(TComponent* Owner, AnsiString Fields, const AnsiString& Sep, bool Enabled);
+
+}  // namespace vorn

@@ -1,0 +1,32 @@
+// XML text helpers over the platform's DOM.
+#include "framework/services/XmlUtils.h"
+
+#include "platform/rtl/SysUtils.h"
+
+namespace vorn {
+
+TXmlDocument NewXmlDocument() {
+  TXmlDocument doc = TXmlDocument::New();
+  doc.SetValidateOnParse(false);
+  return doc;
+}
+
+TXmlDocument LoadXmlText(const AnsiString& Text) {
+  TXmlDocument doc = NewXmlDocument();
+  doc.LoadXML(Text);
+  return doc;
+}
+
+void ReadXmlAttr(const AnsiString& XmlText, const AnsiString& NodePath, const AnsiString& AttrName,
+                 AnsiString& Value, const AnsiString& Default) {
+  Value = Default;
+  try {
+    AnsiString query = xkv::Trim(AttrName).empty() ? NodePath : NodePath + "/@" + AttrName;
+    xkv::TXmlNode node = LoadXmlText(XmlText).SelectSingleNode(query);
+    if (node) Value = node.Text();
+  } catch (...) {
+    Value = Default;
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,21 @@
+// XML texts read through the platform's DOM: new documents, documents loaded from texts, and one
+// value picked out of a text by an XPath.
+#pragma once
+
+#include "platform/xml/XmlDocument.h"
+
+namespace vorn {
+
+using xkv::AnsiString;
+using xkv::TXmlDocument;
+
+// A new, empty document that does not validate when it parses.
+TXmlDocument NewXmlDocument();
+// A new document loaded from the text; a text that does not parse leaves it empty (no root element).
+TXmlDocument LoadXmlText(const AnsiString& Text);
+// Value := the text of the node NodePath + "/@" + AttrName selects (NodePath alone when AttrName is
+// blank); Default when the text does not load, nothing is selected or anything fails.
+void ReadXmlAttr(const AnsiString& XmlText, const AnsiString& NodePath, const AnsiString& AttrName,
+                 AnsiString& Value, const AnsiString& Default);
+
+}  // namespace vorn
