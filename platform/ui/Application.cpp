@@ -226,13 +226,7 @@ void TInput::TypeText(const AnsiString& text) {
 
 void TInput::Click(TControl* control, int x, int y) {
   PrepareTarget(control);
-  if (x < 0) x = control->ClientWidth() / 2;
-  if (y < 0) y = control->ClientHeight() / 2;
-  intptr_t pos = MakeLParam(x, y);
-  Dispatched(control, [&] {
-    control->Perform(WM_LBUTTONDOWN, 0, pos);
-    control->Perform(WM_LBUTTONUP, 0, pos);
-  });
+  Dispatched(control, [&] { MouseClick(control, x, y); });
 }
 
 void TInput::DblClick(TControl* control) {
@@ -275,8 +269,6 @@ void TInput::Focus(TWinControl* control) {
 void TInput::Choose(TControl* control, const AnsiString& item) {
   PrepareTarget(control);
   Dispatched(control, [&] {
-    auto* win = dynamic_cast<TWinControl*>(control);
-    if (win && win->FocusOnClick() && win->CanFocus() && !win->Focused()) win->SetFocus();
     if (!control->ChooseItem(item)) throw EInputError(NameOf(control) + " has no item \"" + item + "\"");
   });
 }

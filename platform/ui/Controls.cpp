@@ -880,6 +880,7 @@ void TWinControl::Realign() {
   aligning_ = true;
   try {
     TRect r = ClientRect();
+    AdjustClientRect(r);
     AlignControls(nullptr, r);
   } catch (...) {
     aligning_ = false;
@@ -934,6 +935,14 @@ TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), canvas_(n
 TGraphicControl::~TGraphicControl() { canvas_->Free(); }
 
 // ---------------------------------------------------------------- free functions
+
+void MouseClick(TControl* control, int x, int y) {
+  if (x < 0) x = control->ClientWidth() / 2;
+  if (y < 0) y = control->ClientHeight() / 2;
+  intptr_t pos = MakeLParam(x, y);
+  control->Perform(WM_LBUTTONDOWN, 0, pos);
+  control->Perform(WM_LBUTTONUP, 0, pos);
+}
 
 TCustomForm* GetParentForm(const TControl* control) {
   const TControl* c = control;

@@ -289,6 +289,8 @@ protected:
   virtual void DestroyWnd() {}
   // Lays out the aligned children in the client area.
   virtual void AlignControls(TControl* control, TRect& rect);
+  // The part of the client area that aligned children fill (a panel leaves out its borders).
+  virtual void AdjustClientRect(TRect& rect) const { (void)rect; }
   void Realign();
   void Notification(TComponent* component, TOperation operation) override;
   // Runs the form's key preview, then this control's KeyDown; true when the key was swallowed.
@@ -374,6 +376,8 @@ TCustomForm* ValidParentForm(const TControl* control);
 TWinControl* FindControl(HWND handle);
 // Every top-level window with a handle (forms without a parent), in creation order.
 std::vector<TWinControl*> TopLevelWindows();
+// A left press and release at a client point of the control (-1: its centre), as a mouse gives it.
+void MouseClick(TControl* control, int x = -1, int y = -1);
 // Paints every showing window that was invalidated (the idle paint of the message loop).
 void PaintInvalidWindows();
 // The control and its children, one line each, indented two blanks per level.

@@ -697,6 +697,7 @@ void TCanvas::BrushCopy(const TRect& dest, TBitmap* bitmap, const TRect& src, TC
   TDrawOp op = Op(dkBrushCopy, dest);
   op.Points = {{src.Left, src.Top}, {src.Right, src.Bottom}};
   op.Color = transparent;
+  op.Points = {{src.Left, src.Top}, {src.Right, src.Bottom}};
   op.Text = bitmap ? bitmap->Describe() : AnsiString("nil");
   Record(std::move(op));
   if (!target_ || !bitmap || dest.Width() <= 0 || dest.Height() <= 0 || src.Width() <= 0 || src.Height() <= 0) return;

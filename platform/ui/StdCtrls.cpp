@@ -341,15 +341,17 @@ bool TCustomEdit::TypeInto(const AnsiString& typed) {
     insert = FitBytes(insert, std::max(maxLength_ - room, 0));
     if (insert.empty() && !typed.empty()) return false;
   }
-  AnsiString result = text.substr(0, selStart_) + insert + text.substr(selStart_ + selLength_);
-  int caret = selStart_ + static_cast<int>(insert.size());
-  inherited::StoreText(result);
-  selStart_ = caret;
-  selLength_ = 0;
+  ReplaceText(text.substr(0, selStart_) + insert + text.substr(selStart_ + selLength_),
+              selStart_ + static_cast<int>(insert.size()));
+  return true;
+}
+
+void TCustomEdit::ReplaceText(const AnsiString& text, int caret) {
+  inherited::StoreText(text);
+  SetSelection(caret, 0);
   modified_ = true;
   Perform(CM_TEXTCHANGED);
   Invalidate();
-  return true;
 }
 
 void TCustomEdit::DeleteBack() {
@@ -618,9 +620,10 @@ bool TCustomComboBox::ChooseItem(const AnsiString& item) {
     if (items_->Get(i) == item) index = i;
   if (index < 0) index = items_->IndexOf(item);
   if (index < 0) return false;
+  MouseClick(this);  // takes the focus and opens the list
   SetDroppedDown(true);
-  SetDroppedDown(false);
   SelectByUser(index);
+  SetDroppedDown(false);
   return true;
 }
 
@@ -803,7 +806,9 @@ bool TCustomListBox::ChooseItem(const AnsiString& item) {
     if (items_->Get(i) == item) index = i;
   if (index < 0) index = items_->IndexOf(item);
   if (index < 0) return false;
-  SelectByUser(index);
+  if (index < topIndex_ || ItemRect(index).Bottom > ClientHeight()) SetTopIndex(index);
+  TRect r = ItemRect(index);
+  MouseClick(this, 2, r.Top + r.Height() / 2);
   return true;
 }
 
@@ -868,7 +873,6 @@ AnsiString TCustomListBox::DescribeValue() const {
 // ---------------------------------------------------------------- buttons
 
 TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {
-  SetTabStop(true);
   SetControlStyle({csSetCaption, csDoubleClicks});
 }
 
@@ -887,6 +891,7 @@ void TButtonControl::SystemKeyUp(Word key, TShiftState) {
 }
 
 TButton::TButton(TComponent* owner) : TButtonControl(owner) {
+  SetTabStop(true);
   SetBounds(Left(), Top(), 75, 25);
   SetColor(clBtnFace);
 }
@@ -932,6 +937,7 @@ AnsiString TButton::DescribeValue() const {
 // ---------------------------------------------------------------- check boxes and radio buttons
 
 TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TButtonControl(owner) {
+  SetTabStop(true);
   SetBounds(Left(), Top(), 97, 17);
 }
 

@@ -119,6 +119,8 @@ protected:
   AnsiString DescribeValue() const override;
   // Replaces the selection with typed text (CharCase applied, MaxLength held); false when refused.
   virtual bool TypeInto(const AnsiString& text);
+  // Stores text changed by the user: caret at `caret`, Modified, OnChange.
+  void ReplaceText(const AnsiString& text, int caret);
   void SetSelection(int start, int length);
 
 private:
