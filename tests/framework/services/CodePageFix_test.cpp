@@ -103,6 +103,8 @@ TEST_F(CodePageFixTest, WhatTheCodePageDefinesAndTheOneWayPairsStayWithTheSystem
   EXPECT_EQ(xkv::AnsiToWide(Pair(0xFF, 0x80), kBig5), u"\uA07F");   // one way only
   EXPECT_EQ(xkv::WideToAnsi(u"\uA07F", kBig5), "?");
   EXPECT_EQ(xkv::WideToAnsi(u"\uAC00\uAC01", kBig5), "?" + Pair(0x81, 0x8C));  // Hangul with low byte 01-7E
+  // An undefined pair with an ASCII trail is two characters to the system; nothing after it shifts.
+  EXPECT_EQ(xkv::AnsiToWide("\x81" "A" + Pair(0x81, 0x80) + "z", kBig5), u"?A\uA001z");
 }
 
 TEST_F(CodePageFixTest, OtherCodePagesPassThrough) {
