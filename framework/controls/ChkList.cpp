@@ -43,7 +43,7 @@ XKV_DEFINE_CLASS(TFCheckListBox, TCustomListBox,
                      .Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight)
                      .Property("TabWidth", &TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth)
                      .Property("BoxSize", &TFCheckListBox::BoxSize, &TFCheckListBox::SetBoxSize)
-                     .Property("BarColor", &TFCheckListBox::BarColor, &TFCheckListBox::SetBarColor)
+                     .Property("BarColor", &TFCheckListBox::BarColor, &TFCheckListBox::SetBarColor, {}, "TColor")
                      .Property("CheckStyle", &TFCheckListBox::CheckStyle, &TFCheckListBox::SetCheckStyle)
                      .Event("OnDrawItem", &TCustomListBox::OnDrawItem)
                      .Event("OnCheck", &TFCheckListBox::OnCheck))
