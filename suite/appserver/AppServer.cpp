@@ -34,15 +34,12 @@ AnsiString Today() {
 }  // namespace
 
 TAppServer::TAppServer(const AnsiString& databaseFile) : session_(databaseFile) {
-  auto main = std::make_unique<TDocumentProvider>(session_);
-  auto schemes = std::make_unique<TSchemeProvider>(session_);
-  main_ = main.get();
-  schemes_ = schemes.get();
-  AddProvider("pvdMain", std::move(main));
-  AddProvider("pvdColor", std::make_unique<TColorProvider>(session_));
-  AddProvider("pvdConSave", std::move(schemes));
-
-  Method("Connect", [this](VariantArgs& a) { return Variant(static_cast<int>(session_.Connect(Arg(a, 0)))); });
+  MakeProviders();
+  Method("Connect", [this](VariantArgs& a) {
+    TConnectResult result = session_.Connect(Arg(a, 0));
+    MakeProviders();
+    return Variant(static_cast<int>(result));
+  });
   Method("SvrData", [this](VariantArgs&) { return Variant(session_.Accepted() ? session_.Params().Text() : AnsiString()); });
   Method("Whatis", [this](VariantArgs& a) {
     session_.RequireAccepted();
@@ -84,6 +81,16 @@ TAppServer::TAppServer(const AnsiString& databaseFile) : session_(databaseFile) 
   Method("InsertConTable", [this](VariantArgs& a) { return Variant(schemes_->Insert(Arg(a, 0))); });
   Method("DeleteConTable", [this](VariantArgs& a) { return Variant(schemes_->Delete(Arg(a, 0))); });
   Method("ChangeConName", [this](VariantArgs& a) { return Variant(schemes_->Rename(Arg(a, 0), Arg(a, 1))); });
+}
+
+void TAppServer::MakeProviders() {
+  auto main = std::make_unique<TDocumentProvider>(session_);
+  auto schemes = std::make_unique<TSchemeProvider>(session_);
+  main_ = main.get();
+  schemes_ = schemes.get();
+  AddProvider("pvdMain", std::move(main));
+  AddProvider("pvdColor", std::make_unique<TColorProvider>(session_));
+  AddProvider("pvdConSave", std::move(schemes));
 }
 
 AnsiString RegisteredDatabase() {

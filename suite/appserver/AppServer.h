@@ -33,6 +33,9 @@ public:
   explicit TAppServer(const AnsiString& databaseFile);
 
 private:
+  // Fresh providers: every Connect starts them anew for the connected program.
+  void MakeProviders();
+
   TSession session_;
   TDocumentProvider* main_ = nullptr;
   TSchemeProvider* schemes_ = nullptr;

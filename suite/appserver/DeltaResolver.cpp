@@ -186,8 +186,8 @@ public:
     AnsiString columns, marks;
     Values written;
     for (const auto& [c, v] : values) {
-      CheckValue(*c, v, Context("INSERT"));
       if (v.IsNull() && c->HasDefault) continue;
+      CheckValue(*c, v, Context("INSERT"));
       columns += (columns.empty() ? "" : ", ") + QuoteName(c->Field.Name);
       marks += marks.empty() ? "?" : ", ?";
       written.emplace_back(c, v);

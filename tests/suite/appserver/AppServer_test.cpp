@@ -58,6 +58,11 @@ TEST_F(ServerTest, RefusedConnectsGetNoData) {
   TServerClient c(NewServer());
   EXPECT_EQ(c.Call("Connect", {Variant("not an array")}).AsInteger(), crMalformed);
   EXPECT_EQ(c.Connect("U01"), crAccepted) << "a later Connect may still be accepted";
+  c.Call("AS_DataRequest", {"pvdMain", xkv::VarArrayOf({Variant(u""), Variant("")})});
+  EXPECT_EQ(xkv::ProtocolCount(Rows(c.GetRecords("pvdMain", 1, xkv::grMetaData | xkv::grReset)), "rows"), 1);
+  EXPECT_EQ(c.Connect("U04"), crUserLocked);
+  EXPECT_EQ(xkv::ProtocolCount(Rows(c.GetRecords("pvdMain", 1, 0)), "rows"), 0) << "a refused Connect ends the access";
+  EXPECT_EQ(c.Call("SvrData").AsString(), "");
 }
 
 TEST_F(ServerTest, WhatisAnswersTheServerItems) {
