@@ -1,0 +1,32 @@
+// The demo installation's database: make-demo with a build folder creates the demo company's
+// database and registers the in-process application server, which serves it to the module.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/com/ComObj.h"
+#include "platform/db/Provider.h"
+#include "suite/appserver/AppServer.h"
+#include "support/TempFolder.h"
+
+TEST(DemoDatabase, MakeDemoRegistersTheServerOfTheDemoCompany) {
+  testsupport::TempFolder folder;
+  const std::string dir = folder / "demo";
+  const std::string command = XKV_SOURCE_DIR "/suite/demo/make-demo " + dir + " " XKV_BINARY_DIR " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(std::system(command.c_str()), 0) << "a second run makes the database anew";
+  setenv("XKV_REGISTRY", (dir + "/registry.ini").c_str(), 1);
+  xkv::RegisterComServer(suite::appserver::kAppServerProgId, {});
+
+  xkv::Variant server = xkv::CreateOleObjectV(suite::appserver::kAppServerProgId);
+  xkv::Variant params = xkv::VarArrayOf({xkv::Variant(u"VORN74"), xkv::Variant(u"DS"), xkv::Variant(u"DEMO"),
+                                         xkv::Variant(u"DEMO"), xkv::Variant(u"True"), xkv::Variant(u"False")});
+  EXPECT_EQ(server.Call("Connect", {params}).AsInteger(), 0);
+  EXPECT_NE(server.Call("SvrData").AsString().find("M11_TABLE=VORMB"), std::string::npos);
+  server.Call("AS_DataRequest", {"pvdMain", xkv::VarArrayOf({xkv::Variant(u""), xkv::Variant("")})});
+  xkv::VariantArgs a{"pvdMain", -1, xkv::Variant(), xkv::grMetaData | xkv::grReset, xkv::AnsiString(),
+                     xkv::Variant(), xkv::Variant()};
+  server.Call("AS_GetRecords", a);
+  EXPECT_EQ(a[2].AsInteger(), 4);
+  unsetenv("XKV_REGISTRY");
+}
