@@ -5,6 +5,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
 
 namespace vorn {
 
@@ -131,6 +132,15 @@ void TXkRadioGroup::SetColumns(int v) {
 }
 
 bool TXkRadioGroup::CanChangeSelection() { return true; }
+
+bool TXkRadioGroup::ChooseItem(const AnsiString& item) {
+  for (TXkGroupButton* b : buttons_)
+    if (b->Caption() == item || SameText(StripHotkey(b->Caption()), StripHotkey(item))) {
+      MouseClick(b);
+      return true;
+    }
+  return false;
+}
 
 void TXkRadioGroup::Loaded() {
   inherited::Loaded();

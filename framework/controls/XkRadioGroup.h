@@ -43,6 +43,8 @@ public:
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
   TXkGroupButton* Buttons(int index) const { return buttons_.at(static_cast<size_t>(index)); }
 
+  // Clicks the button of the item with that caption, as the user would.
+  bool ChooseItem(const AnsiString& item) override;
   // Whether the user may change the selection now.
   virtual bool CanChangeSelection();
   void Loaded() override;

@@ -48,6 +48,7 @@ XKV_EXCEPTION(EMathError, Exception);
 XKV_EXCEPTION(EZeroDivide, EMathError);
 XKV_EXCEPTION(EOverflow, EMathError);
 XKV_EXCEPTION(EIntError, Exception);
+XKV_EXCEPTION(EDivByZero, EIntError);
 XKV_EXCEPTION(ERangeError, EIntError);
 XKV_EXCEPTION(EAccessViolation, Exception);
 XKV_EXCEPTION(EOutOfResources, Exception);

@@ -1,10 +1,11 @@
-// A clean window layer and one form for the custom-control tests, with a log of the events the
-// controls fire.
+// A clean window layer and one form (answering WM_OPENF2) for the custom-control tests, with a log
+// of the events the controls fire.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "ProbeForm.h"
 #include "platform/ui/UiFixture.h"
 
 namespace vorn::testing {
@@ -22,7 +23,7 @@ class ControlsTest : public xkv::testing::UiTest {
 protected:
   void SetUp() override {
     UiTest::SetUp();
-    form = New<TForm>(nullptr);
+    form = New<TF2ProbeForm>(nullptr);
     form->SetBounds(0, 0, 600, 400);
   }
   template <class T>
@@ -35,7 +36,7 @@ protected:
   TInput& Input() { return Application()->Input(); }
   static std::vector<AnsiString> Boxes() { return UiTest::Boxes(); }
 
-  TForm* form = nullptr;
+  TF2ProbeForm* form = nullptr;
   EventLog events;
 };
 

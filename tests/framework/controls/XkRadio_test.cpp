@@ -154,11 +154,13 @@ TEST_F(XkRadioTest, GroupIndexIsClampedAndClicksReportTheButton) {
   EXPECT_EQ(group->ItemIndex(), -1);
   EXPECT_FALSE(group->Buttons(2)->Checked());
   EXPECT_EQ(clicks, std::vector<AnsiString>{"rgKind"});  // checking a button in code clicks the group
-
   form->Show();
   Input().Click(group->Buttons(1));
   EXPECT_EQ(group->ItemIndex(), 1);
   EXPECT_EQ(clicks.size(), 2u);
+  Input().Choose(group, "C");  // as the workbench picks an item
+  EXPECT_EQ(group->ItemIndex(), 2);
+  Input().Choose(group, "B");
   group->Items()->Delete(2);
   group->Items()->Delete(1);  // the index follows the shrinking items
   EXPECT_EQ(group->ItemIndex(), 0);
