@@ -9,18 +9,14 @@
 
 namespace vorn {
 
-XKV_DEFINE_CLASS(TfrmRadical, xkv::TForm, meta.Handler("FormCreate", &TfrmRadical::FormCreate))
+XKV_DEFINE_CLASS(TfrmRadical, TXKForm, meta.Handler("FormCreate", &TfrmRadical::FormCreate))
 
-TfrmRadical::TfrmRadical(xkv::TComponent* owner) : xkv::TForm(owner) {
-  Font()->SetName("宋体");
-  Font()->SetHeight(-13);
-  SetKeyPreview(true);
-  SetPosition(xkv::poScreenCenter);
-  SetShowHint(true);
+TfrmRadical::TfrmRadical(xkv::TComponent* owner) : TXKForm(owner) {
   OnCreate = xkv::Bind(this, &TfrmRadical::FormCreate);
 }
 
-void TfrmRadical::FormCreate(xkv::TObject*) {
+void TfrmRadical::FormCreate(xkv::TObject* Sender) {
+  TXKForm::FormCreate(Sender);
   Brokers = new TBrokers(this);
   HostMask = kAllHostOperations;
   StartCondition.clear();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/data/Brokers.h"
-#include "platform/ui/Forms.h"
+#include "framework/services/XKForm.h"
 
 namespace vorn {
 
@@ -32,8 +32,8 @@ enum THostOpenMode : xkv::Byte {
 using THostOperations = xkv::Word;
 constexpr THostOperations kAllHostOperations = 511;
 
-class TfrmRadical : public xkv::TForm {
-  XKV_CLASS(TfrmRadical, xkv::TForm)
+class TfrmRadical : public TXKForm {
+  XKV_CLASS(TfrmRadical, TXKForm)
 public:
   explicit TfrmRadical(xkv::TComponent* owner);
 
@@ -63,6 +63,7 @@ public:
   // Enables the commands the host mask and the rights allow; the document forms fill it in.
   virtual void EnableCommands() {}
 
+  // TXKForm's creation steps, then the form root's own.
   void FormCreate(xkv::TObject* Sender);
 };
 

@@ -20,7 +20,6 @@ void PublishEditCommon(TMetaClass& meta) {
   PublishControlBasics(meta);
   PublishColorAndFont(meta);
   PublishCtl3D(meta);
-  PublishText(meta);
   PublishClickEvents(meta);
   PublishMouseEvents(meta);
   PublishFocusAndKeys(meta);
@@ -92,7 +91,7 @@ XKV_DEFINE_CLASS(TLabel, TCustomLabel,
                      .Property("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl))
 XKV_DEFINE_CLASS(TCustomEdit, TWinControl, MessageHandler(meta, CM_TEXTCHANGED, &TCustomEdit::CMTextChanged))
 XKV_DEFINE_CLASS(TEdit, TCustomEdit,
-                 PublishEditCommon(meta);
+                 PublishEditCommon(meta); PublishText(meta);
                  meta.Property("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar)
                      .Property("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::SetAutoSize))
 XKV_DEFINE_CLASS(TCustomMemo, TCustomEdit)

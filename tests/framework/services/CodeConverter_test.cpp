@@ -1,0 +1,219 @@
+// The code-page converter: modes from the settings, the translator library, conversions of values and
+// arrays, the one-time conversion of a window with its exclusions and kinds, and message dialogs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "framework/services/CodeConverter.h"
+#include "framework/services/LangFixture.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/ui/Menus.h"
+
+using namespace xkv;
+using namespace vorn;
+using namespace langtest;
+
+namespace {
+
+// Marks every text it converts, so a text converted twice shows it.
+int Mark(const char* open, const char* close, const char* src, int len, char* dst, int size) {
+  std::string out = open + std::string(src, len) + close;
+  if (size > static_cast<int>(out.size())) std::memcpy(dst, out.c_str(), out.size() + 1);
+  else if (size > 0) dst[0] = '\0';
+  return static_cast<int>(out.size());
+}
+int MarkBig5(const char* src, int len, char* dst, int size) { return Mark("[", "]", src, len, dst, size); }
+int MarkGB(const char* src, int len, char* dst, int size) { return Mark("{", "}", src, len, dst, size); }
+
+class CodeConverterTest : public LangTest {
+protected:
+  void InstallTranslator() const {
+    std::filesystem::copy_file(XKV_BINARY_DIR "/Lingvale.so", Client() + "Lingvale.so");
+  }
+  void UseCodePages(const std::string& ui, const std::string& db) const {
+    WriteClientIni("[CodePage]\r\nUICodePage=" + ui + "\r\nDBCodePage=" + db + "\r\n");
+  }
+  // A converter with the marking translator in the given user-interface mode.
+  static TCodeConverter* Marking(TComponent* owner, Byte mode) {
+    auto* c = new TCodeConverter(owner);
+    c->SetTranslator(std::make_unique<TTranslator>(&MarkBig5, &MarkGB));
+    c->UIMode = mode;
+    return c;
+  }
+};
+
+const std::string kGB = WideToAnsi(u"中文", CP_GBK);
+const std::string kBig5 = WideToAnsi(u"中文", CP_BIG5);
+
+}  // namespace
+
+TEST_F(CodeConverterTest, WithoutConversionsThereIsNoTranslator) {
+  TLangTestForm* form = NewForm();
+  form->edName->SetText("x");
+  TCodeConverter conv(form);
+  EXPECT_EQ(conv.UIMode, 0);
+  EXPECT_EQ(conv.DBMode, 0);
+  EXPECT_EQ(conv.Translator(), nullptr);
+  EXPECT_EQ(conv.ProgramToDisplay(kGB).AsString(), kGB);
+  conv.ConvertForm(form, "", true);
+  EXPECT_EQ(form->edName->Text(), "x");
+  EXPECT_EQ(form->edName->Font()->Charset(), DEFAULT_CHARSET);
+}
+
+TEST_F(CodeConverterTest, BigFiveUserInterfaceOverTheTranslatorLibrary) {
+  InstallTranslator();
+  UseCodePages("950", "936");
+  TCodeConverter conv(nullptr);
+  EXPECT_EQ(conv.UIMode, 2);
+  EXPECT_EQ(conv.DBMode, 2);
+  ASSERT_NE(conv.Translator(), nullptr);
+  EXPECT_EQ(conv.ProgramToDisplay(kGB).AsString(), kBig5);
+  EXPECT_EQ(conv.DBToDisplay(kGB).AsString(), kBig5);
+  EXPECT_EQ(conv.DisplayToDB(kBig5).AsString(), kGB);
+  EXPECT_EQ(conv.DisplayToProgram(kBig5).AsString(), kGB);
+  EXPECT_EQ(conv.TextToGB(""), "");
+  TFont font;
+  TCodeConverter::SetCodePageFont(conv.UIMode, &font);
+  EXPECT_EQ(font.Name(), "SimSun");
+  EXPECT_EQ(font.Charset(), CHINESEBIG5_CHARSET);
+}
+
+TEST_F(CodeConverterTest, AMissingLibraryStopsTheWindowWithTheExactMessage) {
+  UseCodePages("950", "936");
+  try {
+    TCodeConverter conv(nullptr);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Load Library Lingvale.so Error!");
+  }
+  try {
+    TTranslator t(XKV_MODULE_PATH);   // a library without the conversion exports
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Get Library Procedure Address Error!");
+  }
+  EXPECT_THROW(TTranslator("Lingvale.so"), Exception);   // never by bare name
+}
+
+TEST_F(CodeConverterTest, GBUserInterfaceOnABigFiveSystem) {
+  SetACP(CP_BIG5);
+  InstallTranslator();
+  UseCodePages("936", "936");
+  TLangTestForm* form = NewForm();
+  auto* menu = new TPopupMenu(form);
+  form->SetCaption(kGB);   // the program's own texts are GB whatever the system
+  form->edName->SetText(kGB);
+  TCodeConverter conv(form);
+  EXPECT_EQ(conv.UIMode, 4);
+  ASSERT_NE(conv.Translator(), nullptr);
+  conv.ConvertForm(form, "", true);
+  EXPECT_EQ(form->edName->Text(), kGB);
+  EXPECT_EQ(form->edName->Font()->Charset(), GB2312_CHARSET);
+  EXPECT_EQ(form->cbKind->Style(), csOwnerDrawVariable);   // the combo box kind itself wants 1 or 2
+  EXPECT_EQ(form->cbKind->ItemIndex(), 1);
+  EXPECT_TRUE(menu->OwnerDraw());
+  EXPECT_EQ(form->Caption(), kBig5);
+}
+
+TEST_F(CodeConverterTest, VariantsAndArrays) {
+  TCodeConverter* conv = Marking(nullptr, 2);
+  Variant nested = VarArrayOf({Variant("t")});
+  Variant v = VarArrayOf({Variant("a"), Variant(1), NullVariant, nested, Unassigned});
+  Variant out = conv->ConvertVariant(2, v);
+  EXPECT_EQ(out[0].AsString(), "[a]");
+  EXPECT_EQ(out[1].AsString(), "[1]");
+  EXPECT_TRUE(out[1].IsString());
+  EXPECT_TRUE(out[2].IsNull());
+  EXPECT_EQ(out[3][0].AsString(), "[t]");
+  EXPECT_TRUE(out[4].IsEmpty());
+  EXPECT_EQ(v[0].AsString(), "a");   // the argument is left as it was
+  Variant grid = VarArrayCreate({{0, 1}, {0, 1}});
+  grid.At({1, 1}) = "g";
+  EXPECT_EQ(conv->ConvertVariant(1, grid).At({1, 1}).AsString(), "{g}");
+  EXPECT_TRUE(conv->ConvertVariant(1, grid).At({0, 0}).IsEmpty());
+  Variant cube = VarArrayCreate({{0, 0}, {0, 0}, {0, 0}});
+  cube.At({0, 0, 0}) = "c";
+  EXPECT_EQ(conv->ConvertVariant(1, cube).At({0, 0, 0}).AsString(), "c");
+  EXPECT_EQ(conv->ConvertVariant(3, "x").AsString(), "x");
+  EXPECT_TRUE(conv->ConvertVariant(2, NullVariant).IsNull());
+  EXPECT_EQ(conv->DisplayToProgram("x").AsString(), "{x}");
+  conv->Free();
+}
+
+TEST_F(CodeConverterTest, EveryTextOfTheWindowIsConvertedOnce) {
+  TLangTestForm* form = NewForm();
+  form->SetCaption("form");
+  form->SetHint("formhint");
+  form->edName->SetText("name");
+  form->edName->SetHint("hint");
+  form->btnSave->SetCaption("save");
+  form->mmNote->Lines()->SetText("l1\r\nl2\r\n");
+  form->cbKind->SetItemIndex(-1);
+  TCodeConverter* conv = Marking(form, 2);
+  conv->ConvertForm(form, "", true);
+  EXPECT_EQ(form->Caption(), "form");   // the caption only on a BIG5 system
+  EXPECT_EQ(form->Hint(), "[formhint]");
+  EXPECT_EQ(form->edName->Text(), "[name]");
+  EXPECT_EQ(form->edName->Hint(), "[hint]");
+  EXPECT_EQ(form->edName->Font()->Charset(), CHINESEBIG5_CHARSET);
+  EXPECT_EQ(form->btnSave->Caption(), "[save]");
+  EXPECT_EQ(form->mmNote->Lines()->Text(), "[l1\r\nl2\r\n]\r\n");
+  EXPECT_EQ(form->cbKind->Items()->Get(1), "two");
+  EXPECT_EQ(form->cbKind->Items()->Get(0), "[one");
+  EXPECT_EQ(form->cbKind->Style(), csOwnerDrawFixed);
+  EXPECT_EQ(form->cbKind->ItemIndex(), 0);   // nothing was selected: the first item is
+  EXPECT_EQ(Screen()->HintFont()->Charset(), CHINESEBIG5_CHARSET);
+  Screen()->HintFont()->SetCharset(DEFAULT_CHARSET);
+  Screen()->IconFont()->SetCharset(DEFAULT_CHARSET);
+  Screen()->MenuFont()->SetCharset(DEFAULT_CHARSET);
+}
+
+TEST_F(CodeConverterTest, ExclusionsLeaveComponentsAndPropertiesAlone) {
+  TLangTestForm* form = NewForm();
+  form->edName->SetText("name");
+  form->edName->SetHint("hint");
+  form->edCode->SetName("edText");
+  form->edCode->SetText("text");
+  form->edCode->SetHint("texthint");
+  form->btnSave->SetCaption("save");
+  form->btnSave->SetHint("savehint");
+  TCodeConverter* conv = Marking(form, 2);
+  Variant exclusions = VarArrayOf({Variant("EDNAME"), VarArrayOf({Variant("edText"), Variant("Font")}),
+                                   VarArrayOf({Variant("btnSave"), Variant("Caption")})});
+  conv->ConvertWithExclusions(form, exclusions, true);
+  ASSERT_EQ(conv->Exclusions()->Count(), 3);
+  EXPECT_EQ(conv->Exclusions()->Get(1), "edText\x03" "Font");
+  EXPECT_EQ(form->edName->Text(), "name");
+  EXPECT_EQ(form->edName->Hint(), "hint");
+  EXPECT_EQ(form->edName->Font()->Charset(), DEFAULT_CHARSET);
+  EXPECT_FALSE(form->edName->ParentFont());
+  EXPECT_EQ(form->edCode->Text(), "text");   // TEXT occurs in the entry "EDTEXT|FONT"
+  EXPECT_EQ(form->edCode->Hint(), "[texthint]");
+  EXPECT_EQ(form->edCode->Font()->Charset(), DEFAULT_CHARSET);
+  EXPECT_EQ(form->btnSave->Caption(), "save");
+  EXPECT_EQ(form->btnSave->Hint(), "[savehint]");
+  EXPECT_EQ(form->btnSave->Font()->Charset(), CHINESEBIG5_CHARSET);
+  // Without a filter the entries are not looked at.
+  form->edName->SetHint("again");
+  conv->ConvertForm(form, "", true);
+  EXPECT_EQ(form->edName->Hint(), "[again]");
+}
+
+TEST_F(CodeConverterTest, MessageDialogsTakeTheWindowsCaptionAndFont) {
+  TLangTestForm* form = NewForm();
+  form->SetCaption("Owner");
+  form->SetWindowState(wsMinimized);
+  TCodeConverter conv(form);
+  EXPECT_EQ(conv.ShowMessageDlg("", mtError, {mbOK}), 0);
+  EXPECT_TRUE(DialogService().Records().empty());
+  DialogService().QueueAnswer("Cancel");
+  EXPECT_EQ(conv.ShowMessageDlg("text", mtConfirmation, mbOKCancel), mrCancel);
+  ASSERT_EQ(DialogService().Records().size(), 1u);
+  const TDialogRecord& r = DialogService().Records()[0];
+  EXPECT_EQ(r.Text, "text      ");
+  EXPECT_EQ(r.Caption, "Owner");
+  EXPECT_EQ(r.FontName, "SimSun");
+  EXPECT_EQ(r.FontCharset, GB2312_CHARSET);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+}
