@@ -96,7 +96,6 @@ private:
 
 // What is stored of a row found by its key.
 struct TDeltaResolver::Stored {
-  bool Found = false;
   Variant Flag;
   AnsiString Company, Creator, Group;
 };
@@ -131,7 +130,6 @@ public:
     BindKeys(st, 1, keyValues);
     Stored s;
     if (!st.Step()) Refuse("资料已被其他用户删除", ueMissing, Context(verb));
-    s.Found = true;
     s.Flag = st.Value(0);
     s.Company = st.Text(1);
     s.Creator = st.Text(2);

@@ -41,7 +41,6 @@ public:
   Variant Apply(const Variant& delta, int maxErrors, int& errorCount);
 
 private:
-  struct Failure;
   struct Stored;
   class Change;
 

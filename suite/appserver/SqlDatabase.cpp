@@ -16,6 +16,9 @@ namespace suite::appserver {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// Limits of the read-only connections that run client texts: no text or statement beyond these.
+constexpr int kReaderValueBytes = 16 * 1024 * 1024;
+constexpr int kReaderSqlBytes = 1024 * 1024;
 
 bool IsAscii(const char* s, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -208,8 +211,14 @@ TSqlDatabase::TSqlDatabase(const AnsiString& fileName, TMode mode) : fileName_(f
   sqlite3_progress_handler(db_, 1000, &TSqlDatabase::Progress, this);
   RegisterSqlFunctions(db_);
   try {
-    if (mode == dmReadWrite) Execute("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
-    else Execute("PRAGMA query_only=ON;");
+    if (mode == dmReadWrite) {
+      Execute("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+    } else {
+      Execute("PRAGMA query_only=ON;");
+      sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kReaderValueBytes);
+      sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kReaderSqlBytes);
+      sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
+    }
   } catch (...) {
     sqlite3_close(db_);
     throw;

@@ -94,7 +94,7 @@ TEST_F(ServerTest, TheExecutableServesAndStopsOnSigterm) {
 }
 
 TEST_F(ServerTest, TheExecutableLoadsScripts) {
-  AnsiString fresh = dir_.File("fresh.db");
+  AnsiString fresh = dir_ / "fresh.db";
   AnsiString demo = AnsiString(XKV_SOURCE_DIR) + "/suite/demo/";
   ServerProcess load({"--database", fresh, "--load", demo + "schema.sql", "--load", demo + "seed.sql"});
   EXPECT_EQ(load.Finish(0), 0) << load.ReadLine();
@@ -118,7 +118,7 @@ TEST_F(ServerTest, TheExecutableRefusesBadCommandLines) {
     EXPECT_EQ(p.Finish(0), 2);
     EXPECT_NE(p.ReadLine().find("appserver:"), std::string::npos);
   }
-  ServerProcess missing({"--database", dir_.File("no/such/folder.db"), "--port", "0"});
+  ServerProcess missing({"--database", dir_ / "no/such/folder.db", "--port", "0"});
   EXPECT_EQ(missing.Finish(0), 1);
   EXPECT_NE(missing.ReadLine().find("Cannot open the database"), std::string::npos);
   ServerProcess badAddress({"--database", file_, "--address", "not-an-address", "--port", "0"});

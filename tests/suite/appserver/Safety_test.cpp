@@ -54,6 +54,8 @@ TEST_F(SafetyTest, ConditionsAndOrdersThatLeaveTheSelectAreRefused) {
       {"EXISTS (SELECT 1 FROM sqlite_master)", "", "no access to table SQLITE_MASTER"},
       {"load_extension('/tmp/x.so') IS NULL", "", "function load_extension is not allowed"},
       {"zeroblob(1000000000) IS NOT NULL", "", "function zeroblob is not allowed"},
+      {"EXISTS (SELECT 1 FROM pragma_table_info('ADMMF'))", "", "only reading is allowed"},
+      {"length(hex(randomblob(1000000))) > 0", "", "is not allowed"},
       {"VORMB.MB002 IN (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n)", "",
        "only reading is allowed"},
       {"", "MB001; DROP TABLE VORMB", "statement separator"},
@@ -67,6 +69,12 @@ TEST_F(SafetyTest, ConditionsAndOrdersThatLeaveTheSelectAreRefused) {
     for (const char* provider : {"pvdMain", "pvdColor"})
       EXPECT_NE(Raised([&] { c.Call("AS_DataRequest", {provider, VarArrayOf({Variant(k.Where), Variant(k.Order)})}); }), "");
   }
+  // A condition that only grows texts runs into the connection's limit when the rows are read.
+  AnsiString grow = "VORMB.MB019 || 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA'";
+  for (int i = 0; i < 4; ++i) grow = "replace(" + grow + ", 'A', 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA')";
+  c.Call("AS_DataRequest", {"pvdMain", VarArrayOf({Variant("length(" + grow + ") > 0"), Variant("")})});
+  EXPECT_NE(Raised([&] { c.GetRecords("pvdMain", -1, xkv::grReset); }).find("too big"), std::string::npos);
+
   c.Call("AS_DataRequest", {"pvdMain", VarArrayOf({Variant("VORMB.MB005 = 'Y'"), Variant("")})});
   Variant bad = VarArrayOf({Variant("1=1; DELETE FROM VORMB"), Variant("")});
   EXPECT_THROW(c.Call("AS_DataRequest", {"pvdMain", bad}), xkv::EDatabaseError);

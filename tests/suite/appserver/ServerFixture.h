@@ -9,6 +9,7 @@
 
 #include "platform/db/Provider.h"
 #include "suite/appserver/AppServer.h"
+#include "support/TempFolder.h"
 #include "tests/suite/appserver/TestSupport.h"
 
 namespace suite::appserver::test {
@@ -50,7 +51,7 @@ Variant OldValues(const Variant& row, const Variant& fieldDefs);
 
 class ServerTest : public ::testing::Test {
 protected:
-  ServerTest() : file_(MakeDemoDatabase(dir_.File("demo.db"))) {}
+  ServerTest() : file_(MakeDemoDatabase(dir_ / "demo.db")) {}
   std::shared_ptr<TAppServer> NewServer() { return std::make_shared<TAppServer>(file_); }
   TServerClient Client(const AnsiString& user) {
     TServerClient c(NewServer());
@@ -60,7 +61,7 @@ protected:
   // The single value of a query on the database file.
   AnsiString Query(const AnsiString& sql);
 
-  TTempDir dir_;
+  testsupport::TempFolder dir_;
   AnsiString file_;
 };
 

@@ -177,7 +177,7 @@ TEST_F(SocketTest, AtTheLoopbackAddressAnInProcessObjectServesWithoutASocket) {
 }
 
 TEST_F(SocketTest, ThePlugInFindsItsDatabaseInTheRegistryFile) {
-  AnsiString registry = dir_.File("registry.ini");
+  AnsiString registry = dir_ / "registry.ini";
   std::ofstream(registry) << "[HKEY_CLASSES_ROOT\\COPNV01S.Class1]\nLibrary=" << XKV_BINARY_DIR
                           << "/COPNV01S.so\nDatabase=demo.db\n";
   setenv("XKV_REGISTRY", registry.c_str(), 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Exceptions.h"
+#include "support/TempFolder.h"
 #include "tests/suite/appserver/TestSupport.h"
 
 using namespace suite::appserver;
@@ -12,7 +13,7 @@ namespace {
 
 class SqlGuardTest : public ::testing::Test {
 protected:
-  SqlGuardTest() : file_(test::MakeDemoDatabase(dir_.File("demo.db"))), db_(file_, TSqlDatabase::dmReadOnly), guard_(db_) {
+  SqlGuardTest() : file_(test::MakeDemoDatabase(dir_ / "demo.db")), db_(file_, TSqlDatabase::dmReadOnly), guard_(db_) {
     guard_.AllowTables({"VORMB", "vormc"});
   }
   // The message of the refusal, or "" when the statement prepared.
@@ -24,7 +25,7 @@ protected:
       return e.Message();
     }
   }
-  test::TTempDir dir_;
+  testsupport::TempFolder dir_;
   AnsiString file_;
   TSqlDatabase db_;
   TSqlGuard guard_;
