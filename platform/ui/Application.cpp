@@ -16,7 +16,7 @@ XKV_DEFINE_CLASS(TApplication, TComponent,
                      .Property("HintPause", &TApplication::HintPause, &TApplication::SetHintPause)
                      .Property("HintHidePause", &TApplication::HintHidePause, &TApplication::SetHintHidePause)
                      .Property("HintShortPause", &TApplication::HintShortPause, &TApplication::SetHintShortPause)
-                     .Property("HintColor", &TApplication::HintColor, &TApplication::SetHintColor)
+                     .Property("HintColor", &TApplication::HintColor, &TApplication::SetHintColor, {}, "TColor")
                      .Property("ShowHint", &TApplication::ShowHint, &TApplication::SetShowHint))
 XKV_DEFINE_CLASS(TScreen, TComponent, meta.Property("Cursor", &TScreen::Cursor, &TScreen::SetCursor, {}, "TCursor"))
 

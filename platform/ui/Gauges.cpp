@@ -15,8 +15,8 @@ XKV_DEFINE_CLASS(TGauge, TGraphicControl,
                      .Property("MaxValue", &TGauge::MaxValue, &TGauge::SetMaxValue)
                      .Property("Progress", &TGauge::Progress, &TGauge::SetProgress)
                      .Property("ShowText", &TGauge::ShowText, &TGauge::SetShowText)
-                     .Property("ForeColor", &TGauge::ForeColor, &TGauge::SetForeColor)
-                     .Property("BackColor", &TGauge::BackColor, &TGauge::SetBackColor))
+                     .Property("ForeColor", &TGauge::ForeColor, &TGauge::SetForeColor, {}, "TColor")
+                     .Property("BackColor", &TGauge::BackColor, &TGauge::SetBackColor, {}, "TColor"))
 
 TGauge::TGauge(TComponent* owner) : TGraphicControl(owner) { SetBounds(Left(), Top(), 100, 100); }
 

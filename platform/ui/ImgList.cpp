@@ -11,7 +11,7 @@ namespace xkv {
 XKV_DEFINE_CLASS(TCustomImageList, TComponent,
                  meta.Property("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth)
                      .Property("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight)
-                     .Property("BkColor", &TCustomImageList::BkColor, &TCustomImageList::SetBkColor)
+                     .Property("BkColor", &TCustomImageList::BkColor, &TCustomImageList::SetBkColor, {}, "TColor")
                      .Property("Masked", &TCustomImageList::Masked, &TCustomImageList::SetMasked)
                      .Event("OnChange", &TCustomImageList::OnChange))
 XKV_DEFINE_CLASS(TImageList, TCustomImageList)
