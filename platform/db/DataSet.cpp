@@ -16,6 +16,11 @@ constexpr const char* kNotEditing = "Dataset not in edit or insert mode";
 constexpr const char* kClosed = "Cannot perform this operation on a closed dataset";
 constexpr const char* kOpen = "Cannot perform this operation on an open dataset";
 
+// Grows a record's values to the slots the bound fields need.
+void EnsureSlots(std::vector<Variant>& values, size_t count) {
+  if (values.size() < count) values.resize(count, NullVariant);
+}
+
 // Compares a field's value with a search value by the rules of Locate.
 bool MatchValue(const Variant& value, const Variant& key, TLocateOptions options) {
   if (key.IsNull() || key.IsEmpty()) return value.IsNull();
@@ -250,10 +255,6 @@ int TDataSet::SlotOf(const AnsiString& fieldName) const {
   return f->slot_;
 }
 
-void TDataSet::EnsureSlots(std::vector<Variant>& values, size_t count) {
-  if (values.size() < count) values.resize(count, NullVariant);
-}
-
 // ---- The view of the records
 
 TRecordStore* TDataSet::Store() const {
@@ -400,7 +401,8 @@ Variant TDataSet::GetFieldValue(const TField* field) const {
   }
   TRecord* r = ActiveRecordPtr();
   if (!r) return NullVariant;
-  const std::vector<Variant>& values = (state_ == dsEdit && display_ < 0) ? editBuffer_ : r->Values;
+  // The edit buffer while editing, also while fields are calculated for the edited row.
+  const std::vector<Variant>& values = (!editBuffer_.empty() && display_ < 0) ? editBuffer_ : r->Values;
   return field->slot_ < static_cast<int>(values.size()) ? values[field->slot_] : NullVariant;
 }
 

@@ -182,14 +182,12 @@ protected:
   // Makes this (closed) data set a second cursor over the records another one shows.
   void ShareRecords(const TDataSet& source);
   std::shared_ptr<TRecordList> CurrentList() const;
-  const std::shared_ptr<const TLayout>& Layout() const { return layout_; }
   void SetLayout(std::shared_ptr<const TLayout> layout) { layout_ = std::move(layout); }
   // Rebuilds the view after changes through other cursors, keeping the current record.
   void SyncView() const;
   // Marks the view stale (the order changed) and rebuilds it, keeping the current record.
   void RefreshView();
   const std::vector<TRecord*>& Rows() const;
-  int CurrentRow() const { return cur_; }
   std::shared_ptr<TRecord> CurrentRecord() const;
   // Places the cursor on a record of the view (after a search); -1 when it is not in the view.
   int RowOf(const TRecord* record) const;
@@ -200,19 +198,10 @@ protected:
   // Tells data sources and details that the rows changed; a resync (after cancelling or merging)
   // also sets BOF and EOF as a fresh positioning does, fetching keeps BOF and clears EOF.
   void RowsChanged(bool resync);
-  // Fields: creates them from the layout unless persistent ones exist; binds them to the layout.
-  void CreateFieldsFromLayout();
-  void BindFields();
-  void DestroyDynamicFields();
   // The slot of a field by name for ordering and searching; raises for calculated fields.
   int SlotOf(const AnsiString& fieldName) const;
-  TDataSetState SetTempState(TDataSetState state);
-  void RestoreState(TDataSetState state) { state_ = state; }
   [[noreturn]] void DatabaseError(const AnsiString& message) const;
   void CheckActive() const;
-  // Values of a record with the internal-calculated slots the bound fields need.
-  static void EnsureSlots(std::vector<Variant>& values, size_t count);
-  int SlotCount() const { return slotCount_; }
 
 private:
   friend class TField;
@@ -230,6 +219,12 @@ private:
   void MoveField(TField* field, int index);
   TRecord* ActiveRecordPtr() const;
   void CalculateFields() const;
+  // Fields: created from the layout unless persistent ones exist, then bound to the layout.
+  void CreateFieldsFromLayout();
+  void BindFields();
+  void DestroyDynamicFields();
+  TDataSetState SetTempState(TDataSetState state);
+  void RestoreState(TDataSetState state) { state_ = state; }
 
   // Steps of the state machine
   void SetState(TDataSetState state);
@@ -250,7 +245,7 @@ private:
   void CloseDetails();
   std::vector<TDataSet*> Details() const;
   std::shared_ptr<TRecordList> ResolveList() const;
-  int FindRow(const std::vector<int>& slots, const std::vector<Variant>& values, TLocateOptions options) const;
+  int FindRow(const std::vector<int>& fieldIndexes, const std::vector<Variant>& values, TLocateOptions options) const;
   void DoEvent(const TDataSetNotifyEvent& event) { if (event) event(this); }
   void SetCur(int row) const;
   void Rebuild(const std::shared_ptr<TRecordList>& list) const;
@@ -297,8 +292,7 @@ private:
   mutable std::vector<Variant> calcValues_;
   mutable const void* calcFor_ = nullptr;
   mutable Int64 calcGeneration_ = -1;
-  Int64 generation_ = 0;     // grows with every field write
-  bool inNewRecord_ = false;
+  Int64 generation_ = 0;     // grows with every field write and view rebuild
 };
 
 // The field of a master that holds the detail lines of each record.

@@ -174,3 +174,61 @@ TEST(FieldClassesTest, TheTwentySixClassesAreCreatableByName) {
 
 }  // namespace
 }  // namespace xkv::dbtest
+
+namespace xkv::dbtest {
+namespace {
+
+struct Calc {
+  void CalcFields(TDataSet* ds) {
+    ++runs;
+    ds->FieldByName("LABEL")->SetAsString(ds->FieldByName("NAME")->AsString() + "#" + ds->FieldByName("ID")->AsString());
+  }
+  int runs = 0;
+};
+
+TEST(FieldKindTest, CalculatedAndLookupFieldsAreComputedForTheRowShown) {
+  DbFixture f;
+  TClientDataSet* names = New<TClientDataSet>(f.owner);
+  names->FieldDefs().Add("KEY", ftInteger);
+  names->FieldDefs().Add("TEXT", ftString, 10);
+  names->CreateDataSet();
+  for (int i = 1; i <= 3; ++i) {
+    names->Append();
+    names->SetFieldValues("KEY;TEXT", VarArrayOf({i, "Text" + IntToStr(i)}));
+    names->Post();
+  }
+
+  for (const char* name : {"ID", "NAME"}) {
+    TField* data = name == AnsiString("ID") ? static_cast<TField*>(New<TIntegerField>(f.owner)) : New<TStringField>(f.owner);
+    data->SetFieldName(name);
+    data->SetDataSet(f.master);
+  }
+  auto* label = New<TStringField>(f.owner);
+  label->SetFieldName("LABEL");
+  label->SetFieldKind(fkCalculated);
+  label->SetDataSet(f.master);
+  auto* text = New<TStringField>(f.owner);
+  text->SetFieldName("TEXT");
+  text->SetFieldKind(fkLookup);
+  text->SetLookupDataSet(names);
+  text->KeyFields = "ID";
+  text->LookupKeyFields = "KEY";
+  text->LookupResultField = "TEXT";
+  text->SetDataSet(f.master);
+  Calc calc;
+  f.master->OnCalcFields = Bind(&calc, &Calc::CalcFields);
+  f.master->Open();
+  EXPECT_EQ(label->AsString(), "M1#1");
+  EXPECT_EQ(text->AsString(), "Text1");
+  f.master->Last();
+  EXPECT_EQ(label->AsString(), "M3#3");
+  EXPECT_EQ(text->AsString(), "Text3");
+  f.master->Edit();
+  f.master->FieldByName("ID")->SetAsInteger(2);
+  EXPECT_EQ(label->AsString(), "M3#2") << "recomputed after a change";
+  EXPECT_EQ(text->AsString(), "Text2");
+  EXPECT_THROW(f.master->SetIndexFieldNames("LABEL"), EDatabaseError);
+}
+
+}  // namespace
+}  // namespace xkv::dbtest
