@@ -117,8 +117,10 @@ BENCHMARK(BM_PlainVectors)->Unit(benchmark::kMillisecond);
 // Heap bytes in use.
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+// Prints the table without colours (so the figure lines stay plain) and keeps each run's time.
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
+  FigureReporter() : ConsoleReporter(OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
