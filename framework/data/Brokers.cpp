@@ -7,6 +7,7 @@
 #include "framework/services/CodeTables.h"
 #include "framework/services/libStrs.h"
 #include "platform/com/ComObj.h"
+#include "platform/db/DataSet.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -311,6 +312,24 @@ bool TBrokers::QueryByValidator(const AnsiString& CheckTable, const AnsiString& 
     return QueryData(Validator, CheckTable, CheckNo, database, params, Result);
   } catch (const std::exception&) {
     return false;
+  }
+}
+
+void TBrokers::FetchMaxSeq(xkv::TDataSet* DataSet, const AnsiString& Table, const AnsiString& KeyFields,
+                           const AnsiString& DateText, AnsiString& Out) {
+  Out = kUnknownSeq;
+  if (!IsBound(Validator)) return;
+  try {
+    std::vector<Variant> values;
+    for (int i = 1; i < CountFields(KeyFields, ","); ++i)
+      values.emplace_back(DataSet->FieldByName(xkv::Trim(GetToken(KeyFields, ",", i)))->AsString());
+    values.emplace_back(AnsiString());
+    PrepareValidatorCall();
+    Variant table(Table), keys(KeyFields), keyValues(VarArrayOf(values)), date(DateText), program(ProgramID),
+        database(DatabaseName), number;
+    if (QueryMaxSeq(Validator, table, keys, keyValues, date, program, database, number)) Out = number.ToStr();
+  } catch (const std::exception&) {
+    Out = kUnknownSeq;
   }
 }
 

@@ -10,6 +10,10 @@
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Dialogs.h"
 
+namespace xkv {
+class TDataSet;
+}
+
 namespace vorn {
 
 using xkv::AnsiString;
@@ -108,6 +112,10 @@ public:
                         Variant& Result);
   bool QueryByValidator(const AnsiString& CheckTable, const AnsiString& CheckNo, const Variant& Params,
                         Variant& Result);
+  // The next document number for the current record of DataSet, whose last key field is the one
+  // numbered; "unKnow" when the validator cannot tell.
+  void FetchMaxSeq(xkv::TDataSet* DataSet, const AnsiString& Table, const AnsiString& KeyFields,
+                   const AnsiString& DateText, AnsiString& Out);
 
   // ---- counter
   // Unassigned when no counter is bound.

@@ -5,6 +5,7 @@
 
 #include "HostFakes.h"
 #include "framework/services/CodeTables.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
@@ -294,6 +295,35 @@ TEST_F(BrokersTest, AValidatorThatRefusesTheSettingsIsCalledAllTheSame) {
   Variant result;
   EXPECT_TRUE(brokers->CheckByValidator("ACTMA", "06", VarArrayOf({"1403"}), result));
   EXPECT_EQ(bare->CallsOf("CheckValue").size(), 1u);
+}
+
+TEST_F(BrokersTest, FetchMaxSeqNumbersTheLastKeyFieldFromTheOthers) {
+  auto* ds = xkv::New<xkv::TClientDataSet>(form);
+  ds->FieldDefs().Add("A", xkv::ftString, 4);
+  ds->FieldDefs().Add("B", xkv::ftString, 4);
+  ds->CreateDataSet();
+  ds->Append();
+  ds->FieldByName("A")->SetAsString("Y4");
+  AnsiString out;
+  brokers->FetchMaxSeq(ds, "VORMB", "A,B", "20240315", out);
+  EXPECT_EQ(out, "unKnow");  // no validator bound
+  BindAll();
+  bool answers = true;
+  host.Validator->On("QueryMaxSeq", [&](VariantArgs& a) {
+    a[6] = "0005";
+    return Variant(answers);
+  });
+  brokers->FetchMaxSeq(ds, "VORMB", "A,B", "20240315", out);
+  EXPECT_EQ(out, "0005");
+  EXPECT_EQ(host.Validator->LastCall().Args,
+            (VariantArgs{"VORMB", "A,B", VarArrayOf({"Y4", ""}), "20240315", "VORN74", "DEMODB", Variant()}));
+  brokers->FetchMaxSeq(ds, "VORMB", "A", "20240315", out);
+  EXPECT_EQ(host.Validator->LastCall().Args[2], VarArrayOf({""}));
+  answers = false;
+  brokers->FetchMaxSeq(ds, "VORMB", "A,B", "20240315", out);
+  EXPECT_EQ(out, "unKnow");
+  brokers->FetchMaxSeq(ds, "VORMB", "NOPE,B", "20240315", out);
+  EXPECT_EQ(out, "unKnow");
 }
 
 // ------------------------------------------------------------------ counter

@@ -110,8 +110,12 @@ public:
   void GetSystemCodePage(AnsiString& Text) override { Text = SystemCodePage; }
   xkv::Integer GetProductCode() override { return ProductCode; }
   bool HasPowerRight(int Bit) override { return Bit >= 0 && Bit < 64 && ((Rights >> Bit) & 1); }
-  void ConvertForDisplay(const Variant& In, Variant& Out) override { Out = Variant("<" + In.ToStr() + ">"); }
-  void ConvertFromInput(const Variant& In, Variant& Out) override { Out = Variant("{" + In.ToStr() + "}"); }
+  // Marking conversions: "<text>" for display, "{text}" from input; empty texts stay empty.
+  void ConvertForDisplay(const Variant& In, Variant& Out) override { Out = Mark(In, "<", ">"); }
+  void ConvertFromInput(const Variant& In, Variant& Out) override { Out = Mark(In, "{", "}"); }
+  static Variant Mark(const Variant& In, const char* open, const char* close) {
+    return In.ToStr().empty() ? In : Variant(open + In.ToStr() + close);
+  }
 #if XKV_EDITION >= 9
   vorn::TF2Mode GetF2Mode() override { return F2Mode; }
   void SetF2Params(const Variant& Params) override { F2Params = Params; }
