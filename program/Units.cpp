@@ -6,6 +6,7 @@
 #include "framework/forms/RadicalCF.h"
 #include "framework/services/CodeTables.h"
 #include "framework/services/DLLMTCtrller.h"
+#include "framework/services/RegFields.h"
 
 namespace vorn {
 namespace {
@@ -24,6 +25,7 @@ struct UnitStep {
 constexpr UnitStep kSteps[] = {
     {&InitializeDLLMTCtrller, &FinalizeDLLMTCtrller},
     {&InstallCodePageFix, &FinalizeCodeTables},
+    {&RegisterFieldClasses, &UnregisterFieldClasses},
     {&MainBlock, &MainBlockEnd},
 };
 

@@ -9,8 +9,10 @@
 #include "platform/classes/Collection.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/Tabs.h"
 #include "platform/win/Module.h"
 
 namespace vorn {
@@ -45,6 +47,44 @@ AnsiString Translate(TLingvaleConvert convert, const AnsiString& s) {
 
 // ---- the table of component kinds
 
+AnsiString KindText(const TCodeConverter& conv, Byte mode, const AnsiString& s) {
+  return mode == 1 ? conv.TextToGB(s) : conv.TextToBig5(s);
+}
+
+bool IsListView(TComponent* c) { return dynamic_cast<xkv::TCustomListView*>(c) != nullptr; }
+bool IsTabSet(TComponent* c) { return dynamic_cast<xkv::TTabSet*>(c) != nullptr; }
+bool IsTreeView(TComponent* c) { return dynamic_cast<xkv::TCustomTreeView*>(c) != nullptr; }
+
+// Each column caption once, each item's caption and the sub-items under the other columns.
+void ConvertListViewKind(TCodeConverter& conv, TComponent* c, Byte mode) {
+  auto* list = static_cast<xkv::TCustomListView*>(c);
+  xkv::TListColumns* columns = list->Columns();
+  xkv::TListItems* items = list->Items();
+  for (int col = 0; col < columns->Count(); ++col) {
+    xkv::TListColumn* column = columns->Items(col);
+    if (items->Count() == 0) column->SetCaption(KindText(conv, mode, column->Caption()));
+    for (int i = 0; i < items->Count(); ++i) {
+      xkv::TListItem* item = items->Item(i);
+      if (i == 0) column->SetCaption(KindText(conv, mode, column->Caption()));
+      if (col == 0) item->SetCaption(KindText(conv, mode, item->Caption()));
+      else if (col - 1 < item->SubItems()->Count())
+        item->SubItems()->Put(col - 1, KindText(conv, mode, item->SubItems()->Get(col - 1)));
+    }
+  }
+}
+
+void ConvertTabSetKind(TCodeConverter& conv, TComponent* c, Byte mode) {
+  auto* tabs = static_cast<xkv::TTabSet*>(c);
+  int index = tabs->TabIndex();
+  tabs->Tabs()->SetText(KindText(conv, mode, tabs->Tabs()->Text()));
+  if (index < tabs->Tabs()->Count()) tabs->SetTabIndex(index);
+}
+
+void ConvertTreeViewKind(TCodeConverter& conv, TComponent* c, Byte mode) {
+  xkv::TTreeNodes* nodes = static_cast<xkv::TCustomTreeView*>(c)->Items();
+  for (int i = 0; i < nodes->Count(); ++i) nodes->Item(i)->SetText(KindText(conv, mode, nodes->Item(i)->Text()));
+}
+
 bool IsPlainComboBox(TComponent* c) { return dynamic_cast<xkv::TComboBox*>(c) != nullptr; }
 bool IsMenu(TComponent* c) { return dynamic_cast<xkv::TMenu*>(c) != nullptr; }
 
@@ -58,6 +98,7 @@ void ConvertMenuKind(TCodeConverter&, TComponent* c, Byte) { static_cast<xkv::TM
 
 bool ChineseModes(Byte mode, bool) { return mode == 1 || mode == 2; }
 bool AnyConversion(Byte mode, bool) { return mode != 0; }
+bool DeepChineseModes(Byte mode, bool deepItems) { return deepItems && ChineseModes(mode, deepItems); }
 
 struct KindRow {
   bool (*Is)(TComponent*);
@@ -67,8 +108,11 @@ struct KindRow {
 
 // In this order; the first row whose kind matches is the only one that may apply.
 constexpr KindRow kKinds[] = {
+    {&IsListView, &ChineseModes, &ConvertListViewKind},
+    {&IsTabSet, &ChineseModes, &ConvertTabSetKind},
     {&IsPlainComboBox, &ChineseModes, &ConvertComboBoxKind},
     {&IsMenu, &AnyConversion, &ConvertMenuKind},
+    {&IsTreeView, &DeepChineseModes, &ConvertTreeViewKind},
 };
 
 // ---- exclusion entries

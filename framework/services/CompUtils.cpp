@@ -1,17 +1,20 @@
 // Component helpers: event suspension and field-bound colouring and enabling.
 #include "framework/services/CompUtils.h"
 
+#include <algorithm>
+
 #include "framework/services/libStrs.h"
 #include "platform/rtl/SysUtils.h"
+#include "framework/controls/FDbChkBox.h"
+#include "framework/controls/XkDBRadioGroup.h"
+#include "platform/db/Field.h"
+#include "platform/db/wwDBComboBox.h"
 
 namespace vorn {
 namespace {
 
 constexpr const char* kSourceEventNames[] = {"OnDataChange", "OnStateChange"};
 
-// Classes that keep their own colour unless they show a key field.
-constexpr const char* kKeyColorOnlyClasses[] = {"TwwDBCustomComboBox", "TDBRadioGroup", "TXkDBRadioGroup",
-                                                "TFDbCheckBox"};
 
 TMethod TakeEvent(TComponent* Obj, const AnsiString& Name) {
   TMethod m = GetMethodPropByName(Obj, Name);
@@ -27,10 +30,45 @@ bool ShowsField(TComponent* c, const AnsiString& FieldName) {
   return HasProperty(c, "DataField") && xkv::SameText(GetStrPropByName(c, "DataField"), FieldName);
 }
 
+// The pack's combo boxes, data-aware radio groups and check boxes keep their own colour unless they
+// show a key field.
 bool TakesOnlyKeyColor(const TComponent* c) {
-  for (const char* name : kKeyColorOnlyClasses)
-    if (c->ClassType()->InheritsFrom(AnsiString(name))) return true;
-  return false;
+  return dynamic_cast<const xkv::TwwDBComboBox*>(c) || dynamic_cast<const TXkDBRadioGroup*>(c) ||
+         dynamic_cast<const TFDbCheckBox*>(c);
+}
+
+struct PageLast {
+  AnsiString Name;
+  int TabOrder = 0;
+};
+constexpr int kMaxPages = 16;
+
+// Pages before the trailing special pages: a last page "TbsBrowse", then (or else) a last "TbsUDF".
+int DataPageCount(const xkv::TPageControl* pages) {
+  int count = pages->PageCount();
+  if (count > 0 && xkv::SameText(pages->Pages(count - 1)->Name(), "TbsBrowse")) --count;
+  if (count > 0 && xkv::SameText(pages->Pages(count - 1)->Name(), "TbsUDF")) --count;
+  return count;
+}
+
+// Restores a field's ReadOnly flag when it goes out of scope.
+class ReadOnlyGuard {
+public:
+  explicit ReadOnlyGuard(xkv::TField* field) : field_(field), saved_(field->ReadOnly()) { field->SetReadOnly(false); }
+  ~ReadOnlyGuard() { field_->SetReadOnly(saved_); }
+  ReadOnlyGuard(const ReadOnlyGuard&) = delete;
+  ReadOnlyGuard& operator=(const ReadOnlyGuard&) = delete;
+
+private:
+  xkv::TField* field_;
+  bool saved_;
+};
+
+// Whether the byte at index starts a double-byte character, counting characters from the start.
+bool StartsDoubleByte(const AnsiString& text, size_t index) {
+  size_t i = 0;
+  while (i < index) i += xkv::CharLength(text, i);
+  return i == index && xkv::CharLength(text, i) == 2;
 }
 
 }  // namespace
@@ -72,6 +110,62 @@ TSavedEvents SuspendEventsByName(TComponent* DataSet, const std::vector<AnsiStri
 void ResumeEventsByName(TComponent* DataSet, const TSavedEvents& Saved) {
   for (const TSavedEvent& e : Saved)
     if (!e.Name.empty()) SetMethodPropByName(DataSet, e.Name, e.Method);
+}
+
+void CopySelectedItems(xkv::TCustomListBox* Source, xkv::TCustomListBox* Dest) {
+  if (!Source || !Dest) return;
+  for (int i = 0; i < Source->Items()->Count(); ++i) {
+    AnsiString item = Source->Items()->Get(i);
+    if (Source->Selected(i) && Dest->Items()->IndexOf(item) < 0) Dest->Items()->Add(item);
+  }
+}
+
+bool IsBrowsing(xkv::TDataSet* DataSet) {
+  try {
+    return DataSet && DataSet->Active() && DataSet->State() == xkv::dsBrowse && !(DataSet->Bof() && DataSet->Eof());
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool AssignFieldText(xkv::TField* Field, const AnsiString& Text, bool UseEditText) {
+  if (!Field) return false;
+  ReadOnlyGuard guard(Field);
+  const xkv::TFieldType type = Field->DataType();
+  if (UseEditText && (type == xkv::ftSmallint || type == xkv::ftInteger || type == xkv::ftFloat)) {
+    Field->SetText(Text);
+    return true;
+  }
+  AnsiString text = Text;
+  const size_t size = static_cast<size_t>(std::max(Field->Size(), 0));
+  if (type != xkv::ftMemo && size > 0 && text.size() > size && StartsDoubleByte(text, size - 1))
+    text.resize(size - 1);
+  Field->SetAsString(text);
+  return true;
+}
+
+void GetPageLastControls(xkv::TPageControl* PageControl, xkv::TStrings* List, xkv::TWinControl*& Last) {
+  Last = nullptr;
+  if (!PageControl || !PageControl->Owner()) return;
+  TComponent* owner = PageControl->Owner();
+  PageLast table[kMaxPages];
+  for (TComponent* c : owner->ComponentList()) {
+    auto* control = dynamic_cast<xkv::TWinControl*>(c);
+    if (!control || !control->Visible() || !control->Enabled()) continue;
+    auto* sheet = dynamic_cast<xkv::TTabSheet*>(control->Parent());
+    if (!sheet || sheet->Parent() != PageControl) continue;
+    int page = sheet->PageIndex();
+    if (page < 0 || page >= kMaxPages) continue;
+    PageLast& entry = table[page];
+    if (control->TabOrder() > entry.TabOrder || xkv::Trim(entry.Name).empty())
+      entry = {control->Name(), control->TabOrder()};
+  }
+  const int dataPages = std::min(DataPageCount(PageControl), kMaxPages);
+  for (int page = 0; page < dataPages; ++page) {
+    if (xkv::Trim(table[page].Name).empty()) continue;
+    if (List) List->Add(table[page].Name);
+    Last = dynamic_cast<xkv::TWinControl*>(owner->FindComponent(table[page].Name));
+  }
 }
 
 void ColorControlsByFields(TComponent* Owner, AnsiString Fields, const AnsiString& Sep, xkv::TColor Color) {

@@ -8,7 +8,9 @@
 
 #include "framework/services/PropUtils.h"
 #include "platform/classes/Component.h"
-#include "platform/ui/Graphics.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace vorn {
 
@@ -39,6 +41,21 @@ void ResumeDataSetEvents(TComponent* DataSet, const TSavedDataSetEvents& Saved);
 // cleared); other entries stay empty.
 TSavedEvents SuspendEventsByName(TComponent* DataSet, const std::vector<AnsiString>& Names);
 void ResumeEventsByName(TComponent* DataSet, const TSavedEvents& Saved);
+
+// Adds each selected item of Source to Dest unless Dest already holds it (ignoring case).
+void CopySelectedItems(xkv::TCustomListBox* Source, xkv::TCustomListBox* Dest);
+// The data set exists, is open, browses and is not empty; false on any error.
+bool IsBrowsing(xkv::TDataSet* DataSet);
+// Puts Text into the field even when it is read-only (ReadOnly is restored on every path). With
+// UseEditText, small-integer, integer and float fields take it as typed text; other fields but memos
+// get it cut to their size without splitting a double-byte character. False only for a nil field;
+// conversion errors of the field pass.
+bool AssignFieldText(xkv::TField* Field, const AnsiString& Text, bool UseEditText);
+
+// For each data page (all pages but a trailing "TbsBrowse" and a "TbsUDF" before it) the name of its
+// enterable control of the greatest tab order is added to List; Last is the last such control of the
+// last data page that has one (nil when none has). Pages from 16 on are not looked at.
+void GetPageLastControls(xkv::TPageControl* PageControl, xkv::TStrings* List, xkv::TWinControl*& Last);
 
 // The colour the forms give key fields; only it colours combo boxes, radio groups and check boxes.
 inline constexpr xkv::TColor kKeyFieldColor = xkv::RGB(0, 200, 200);

@@ -6,7 +6,9 @@
 #include "framework/services/XmlUtils.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/db/wwDBComboBox.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/IntConsts.h"
 #include "platform/ui/StdCtrls.h"
@@ -102,10 +104,25 @@ std::vector<AnsiString> SplitPath(const AnsiString& path) {
 
 // One step "Items_n" or "Columns_n" from obj; false when the step finds no object.
 bool StepIndexed(TObject*& obj, const PathPart& part) {
+  const int n = part.Index;
   if (auto* collection = dynamic_cast<xkv::TCollection*>(obj)) {
-    if (part.Index < collection->Count()) obj = collection->Items(part.Index);
+    if (n < collection->Count()) obj = collection->Items(n);
     return true;
   }
+  if (auto* list = dynamic_cast<xkv::TCustomListView*>(obj)) {
+    if (SameText(part.Name, "Columns")) {
+      if (n < list->Columns()->Count()) obj = list->Columns()->Items(n);
+    } else if (n < list->Items()->Count()) {
+      obj = list->Items()->Item(n);
+    }
+    return true;
+  }
+  auto* tree = dynamic_cast<xkv::TCustomTreeView*>(obj);
+  if (tree && SameText(part.Name, "Items")) {
+    if (n < tree->Items()->Count()) obj = tree->Items()->Item(n);
+    return true;
+  }
+  if (dynamic_cast<xkv::TListItems*>(obj)) return true;
   TObject* next = GetClassProp(obj, part.Name);
   if (!next) return false;
   obj = next;
@@ -259,6 +276,16 @@ void TComponentRead::ReadProperty(const TXmlNode& Attribute) {
     if (last.IndexValid) SetLine(lines, last.Index, value);
     return;
   }
+  auto* item = dynamic_cast<xkv::TListItem*>(obj);
+  if (item && SameText(last.Name, "Caption")) {
+    item->SetCaption(value);
+    return;
+  }
+  auto* node = dynamic_cast<xkv::TTreeNode*>(obj);
+  if (node && SameText(last.Name, "Text")) {
+    node->SetText(value);
+    return;
+  }
   TrySetPropPath(obj, last.Name, value);
 }
 
@@ -283,14 +310,14 @@ void TCustomComboBoxRead::ReadAttributes() {
 }
 
 void TwwDBCustomComboBoxRead::ReadAttributes() {
-  Int64 index = GetOrdPropByName(GetComponent(), "ItemIndex");
+  auto* combo = dynamic_cast<xkv::TwwDBComboBox*>(GetComponent());
+  int index = combo ? combo->ItemIndex() : -1;
   TComponentRead::ReadAttributes();
-  SetOrdPropByName(GetComponent(), "ItemIndex", index);
+  if (combo) combo->SetItemIndex(index);
 }
 
 ILangReadPtr TReaderFactory::CreateReader(TComponent* Component, const TXmlNode& Node) {
-  if (Component->ClassType()->InheritsFrom(AnsiString("TwwDBCustomComboBox")))
-    return std::make_shared<TwwDBCustomComboBoxRead>(Component, Node);
+  if (dynamic_cast<xkv::TwwDBComboBox*>(Component)) return std::make_shared<TwwDBCustomComboBoxRead>(Component, Node);
   if (dynamic_cast<xkv::TCustomComboBox*>(Component)) return std::make_shared<TCustomComboBoxRead>(Component, Node);
   return std::make_shared<TComponentRead>(Component, Node);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "framework/controls/XkvEdit.h"
 #include "framework/services/PropUtils.h"
 #include "framework/services/libStrs.h"
 #include "platform/rtl/SysUtils.h"
@@ -28,6 +29,7 @@ constexpr char kLanguageLog[] = "Language";
 #if XKV_EDITION >= 9
 // The buttons of a component whose glyph may get a disabled image.
 std::vector<TComponent*> GlyphButtons(TComponent* c) {
+  if (auto* edit = dynamic_cast<TXkBtnDBEdit*>(c)) return {edit->LookupButton()};
   if (dynamic_cast<xkv::TSpeedButton*>(c) || dynamic_cast<xkv::TBitBtn*>(c)) return {c};
   return {};
 }

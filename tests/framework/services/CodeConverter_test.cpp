@@ -9,6 +9,7 @@
 #include "framework/services/LangFixture.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Tabs.h"
 
 using namespace xkv;
 using namespace vorn;
@@ -216,4 +217,31 @@ TEST_F(CodeConverterTest, MessageDialogsTakeTheWindowsCaptionAndFont) {
   EXPECT_EQ(r.FontName, "SimSun");
   EXPECT_EQ(r.FontCharset, GB2312_CHARSET);
   EXPECT_EQ(form->WindowState(), wsNormal);
+}
+
+TEST_F(CodeConverterTest, KindsOfComponentsTheirWay) {
+  TLangTestForm* form = NewForm();
+  auto* empty = new TListView(form);
+  empty->SetName("lvEmpty");
+  for (const char* c : {"a", "b", "c"}) empty->Columns()->Add()->SetCaption(c);
+  auto* tabs = new TTabSet(form);
+  tabs->SetName("tsTabs");
+  tabs->Tabs()->Add("t0");
+  tabs->Tabs()->Add("t1");
+  tabs->SetTabIndex(1);
+  TCodeConverter* conv = Marking(form, 2);
+  // A name-only exclusion leaves the component's properties alone but not its kind's conversion.
+  conv->ConvertWithExclusions(form, VarArrayOf({Variant("lvReport"), Variant("tvTree")}), false);
+  TListView* lv = form->lvReport;
+  EXPECT_EQ(lv->Column(0)->Caption(), "[c0]");
+  EXPECT_EQ(lv->Column(2)->Caption(), "[c2]");
+  EXPECT_EQ(lv->Items()->Item(1)->Caption(), "[i1]");
+  EXPECT_EQ(lv->Items()->Item(1)->SubItems()->Get(0), "[s1]");
+  EXPECT_EQ(empty->Column(1)->Caption(), "[b]");
+  EXPECT_EQ(tabs->Tabs()->Get(0), "[t0");
+  EXPECT_EQ(tabs->TabIndex(), 1);
+  EXPECT_EQ(form->tvTree->Items()->Item(0)->Text(), "r");   // tree nodes only with deep items
+  conv->ConvertForm(form, "", true);
+  EXPECT_EQ(form->tvTree->Items()->Item(3)->Text(), "[s]");
+  EXPECT_EQ(empty->Column(1)->Caption(), "[[b]]");   // a second conversion converts again
 }

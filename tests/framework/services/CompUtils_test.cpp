@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "framework/services/CompUtils.h"
+#include "framework/controls/FDbChkBox.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/ui/Forms.h"
+#include "platform/rtl/CodePage.h"
 
 using namespace xkv;
 using namespace vorn;
@@ -27,7 +31,7 @@ public:
   TNotifyEvent OnDataChange, OnStateChange;
 };
 
-// A control shown by a field; the second class stands for a data-aware radio group.
+// A control shown by a field.
 class TFieldControl : public TComponent {
   XKV_CLASS(TFieldControl, TComponent)
 public:
@@ -37,11 +41,6 @@ public:
   bool Enabled = false;
 };
 
-class TDBRadioGroup : public TFieldControl {
-  XKV_CLASS(TDBRadioGroup, TFieldControl)
-public:
-  using TFieldControl::TFieldControl;
-};
 
 }  // namespace
 
@@ -65,7 +64,6 @@ XKV_DEFINE_CLASS(TFieldControl, TComponent,
                  meta.Field("DataField", &TFieldControl::DataField)
                      .Field("Color", &TFieldControl::Color)
                      .Field("Enabled", &TFieldControl::Enabled))
-XKV_DEFINE_CLASS(TDBRadioGroup, TFieldControl)
 
 TEST(CompUtils, DataSourceEventsComeBackExactlyIncludingNil) {
   TEventSet ds(nullptr);
@@ -129,23 +127,162 @@ TEST(CompUtils, ColorAndEnableByFields) {
   edit2->DataField = "MB002";
   auto* edit3 = new TFieldControl(&owner);
   edit3->DataField = "MB003";
-  auto* radio = new TDBRadioGroup(&owner);
-  radio->DataField = "MB001";
+  auto* check = new TFDbCheckBox(&owner);
+  check->SetDataField("MB001");
+  check->SetColor(clWindow);
 
   const TColor light = RGB(255, 255, 175);
   ColorControlsByFields(&owner, "MB001;MB002", ";", light);
   EXPECT_EQ(edit1->Color, light);
   EXPECT_EQ(edit2->Color, light);
-  EXPECT_EQ(radio->Color, clWindow);
+  EXPECT_EQ(check->Color(), clWindow);
   ColorControlsByFields(&owner, "MB001", ";", kKeyFieldColor);
-  EXPECT_EQ(radio->Color, kKeyFieldColor);
+  EXPECT_EQ(check->Color(), kKeyFieldColor);
   ColorControlsByFields(&owner, "MB002;;MB003", ";", clRed);   // an empty name ends the list
   EXPECT_EQ(edit2->Color, clRed);
   EXPECT_EQ(edit3->Color, clWindow);
 
   EnableControlsByFields(&owner, "MB001,,MB002 DESC", ",", true);
   EXPECT_TRUE(edit1->Enabled);
-  EXPECT_TRUE(radio->Enabled);
+  EXPECT_TRUE(check->Enabled());
   EXPECT_TRUE(edit2->Enabled);
   EXPECT_FALSE(edit3->Enabled);
+}
+
+namespace {
+
+// An open client data set of a text field of size 5, an integer, a float and a memo, with no rows.
+struct FieldFixture {
+  FieldFixture() {
+    ds = New<TClientDataSet>(nullptr);
+    ds->FieldDefs().Add("NAME", ftString, 5);
+    ds->FieldDefs().Add("QTY", ftInteger);
+    ds->FieldDefs().Add("AMT", ftFloat);
+    ds->FieldDefs().Add("NOTE", ftMemo);
+    ds->CreateDataSet();
+  }
+  ~FieldFixture() { ds->Free(); }
+  TField* Field(const char* name) const { return ds->FieldByName(name); }
+  TClientDataSet* ds;
+};
+
+}  // namespace
+
+TEST(CompUtils, AssignFieldTextCutsWithoutSplittingACharacter) {
+  FieldFixture f;
+  f.ds->Append();
+  TField* name = f.Field("NAME");
+  name->SetReadOnly(true);
+  const std::string text = "abcd" + WideToAnsi(u"中文", CP_GBK) + "xy";   // the fifth byte starts 中
+  EXPECT_TRUE(AssignFieldText(name, text, false));
+  EXPECT_EQ(name->AsString(), "abcd");
+  EXPECT_TRUE(name->ReadOnly());
+  EXPECT_TRUE(AssignFieldText(name, "ab" + WideToAnsi(u"中文", CP_GBK), false));
+  EXPECT_EQ(name->AsString(), "ab" + WideToAnsi(u"中", CP_GBK));   // a whole character fits: cut by the field
+  const std::string memo(40, 'm');
+  EXPECT_TRUE(AssignFieldText(f.Field("NOTE"), memo, false));
+  EXPECT_EQ(f.Field("NOTE")->AsString(), memo);
+  EXPECT_FALSE(AssignFieldText(nullptr, "x", false));
+}
+
+TEST(CompUtils, AssignFieldTextAsTypedTextAndReadOnlyOnErrors) {
+  FieldFixture f;
+  f.ds->Append();
+  TField* qty = f.Field("QTY");
+  qty->SetReadOnly(true);
+  EXPECT_TRUE(AssignFieldText(qty, "42", true));
+  EXPECT_EQ(qty->AsInteger(), 42);
+  EXPECT_THROW(AssignFieldText(qty, "4x", true), EConvertError);
+  EXPECT_TRUE(qty->ReadOnly());
+  f.ds->Cancel();
+  EXPECT_THROW(AssignFieldText(qty, "1", true), Exception);   // not editing: the field raises
+  EXPECT_TRUE(qty->ReadOnly());
+}
+
+TEST(CompUtils, IsBrowsing) {
+  FieldFixture f;
+  EXPECT_FALSE(IsBrowsing(nullptr));
+  EXPECT_FALSE(IsBrowsing(f.ds));   // empty
+  f.ds->Append();
+  f.Field("NAME")->SetAsString("a");
+  EXPECT_FALSE(IsBrowsing(f.ds));   // inserting
+  f.ds->Post();
+  EXPECT_TRUE(IsBrowsing(f.ds));
+  f.ds->Close();
+  EXPECT_FALSE(IsBrowsing(f.ds));
+}
+
+TEST(CompUtils, CopySelectedItemsSkipsWhatTheDestinationHolds) {
+  TComponent owner(nullptr);
+  auto* source = new TListBox(&owner);
+  auto* dest = new TListBox(&owner);
+  source->SetMultiSelect(true);
+  for (const char* s : {"One", "Two", "Three"}) source->Items()->Add(s);
+  dest->Items()->Add("TWO");
+  source->SetSelected(1, true);
+  source->SetSelected(2, true);
+  CopySelectedItems(source, dest);
+  EXPECT_EQ(dest->Items()->ToVector(), (std::vector<AnsiString>{"TWO", "Three"}));
+}
+
+namespace {
+
+// A form with the pages Main, Other, an empty page, TbsUDF and TbsBrowse.
+struct PagesFixture {
+  PagesFixture() {
+    form = New<TForm>(nullptr);
+    pages = new TPageControl(form);
+    pages->SetName("pgHead");
+    pages->SetParent(form);
+    for (const char* name : {"Main", "Other", "Empty", "TbsUDF", "TbsBrowse"}) {
+      auto* sheet = new TTabSheet(form);
+      sheet->SetName(name);
+      sheet->SetPageControl(pages);
+    }
+  }
+  ~PagesFixture() { form->Free(); }
+  TEdit* Edit(const char* name, int page, int tabOrder) {
+    auto* e = new TEdit(form);
+    e->SetName(name);
+    e->SetParent(pages->Pages(page));
+    e->SetTabOrder(tabOrder);
+    return e;
+  }
+  TForm* form;
+  TPageControl* pages;
+};
+
+}  // namespace
+
+TEST(CompUtils, PageLastControlsOfTheDataPages) {
+  PagesFixture f;
+  f.Edit("edA", 0, 0);
+  TEdit* last0 = f.Edit("edB", 0, 1);
+  f.Edit("edDisabled", 0, 2)->SetEnabled(false);
+  f.Edit("edC", 1, 0);
+  TEdit* last1 = f.Edit("edD", 1, 1);
+  f.Edit("edUdf", 3, 0);
+  f.Edit("edBrowse", 4, 0);
+  TStringList list;
+  list.Add("kept");
+  TWinControl* last = nullptr;
+  GetPageLastControls(f.pages, &list, last);
+  EXPECT_EQ(list.ToVector(), (std::vector<AnsiString>{"kept", last0->Name(), last1->Name()}));
+  EXPECT_EQ(last, last1);
+}
+
+TEST(CompUtils, PageLastControlsWithoutSpecialPages) {
+  PagesFixture f;
+  f.pages->Pages(4)->SetName("Browse");   // no longer special: the pages before it stay special-free
+  f.Edit("edUdf", 3, 0);
+  TEdit* browse = f.Edit("edBrowse", 4, 0);
+  TStringList list;
+  TWinControl* last = nullptr;
+  GetPageLastControls(f.pages, &list, last);
+  EXPECT_EQ(list.ToVector(), (std::vector<AnsiString>{"edUdf", "edBrowse"}));
+  EXPECT_EQ(last, browse);
+  TWinControl* none = f.form;
+  PagesFixture empty;
+  GetPageLastControls(empty.pages, &list, none);
+  EXPECT_EQ(none, nullptr);
 }

@@ -84,6 +84,23 @@ TEST_F(LangTest, IndexedLinesAndCollectionItems) {
   EXPECT_EQ(caption(2), "col2");
 }
 
+TEST_F(LangTest, ListViewColumnsAndItemsAndTreeNodes) {
+  TLangTestForm* form = NewForm();
+  std::string file = WritePackage("TLangTestForm",
+                                  "<r><lvReport Columns_1.Caption=\"Name\" Columns_9.Caption=\"none\""
+                                  " Items_2.Caption=\"third\" Items_1.SubItems=\"x\"/>"
+                                  "<tvTree Items_2.Text=\"second child\" Items_9.Text=\"none\"/></r>");
+  ApplyPackage(form, file);
+  EXPECT_EQ(form->lvReport->Column(0)->Caption(), "c0");
+  EXPECT_EQ(form->lvReport->Column(1)->Caption(), "Name");
+  EXPECT_EQ(form->lvReport->Column(2)->Caption(), "c2");
+  EXPECT_EQ(form->lvReport->Items()->Item(2)->Caption(), "third");
+  EXPECT_EQ(form->lvReport->Items()->Item(1)->Caption(), "i1");
+  EXPECT_EQ(form->lvReport->Items()->Item(1)->SubItems()->Get(0), "s1");
+  EXPECT_EQ(form->tvTree->Items()->Item(2)->Text(), "second child");   // r, a, b, s: the node b
+  EXPECT_EQ(form->tvTree->Items()->Item(1)->Text(), "a");
+}
+
 TEST_F(LangTest, OnlyPresentationPropertiesCanBeSet) {
   TLangTestForm* form = NewForm();
   form->btnSave->SetEnabled(false);

@@ -41,6 +41,18 @@ TLangTestForm::TLangTestForm(TComponent* owner) : TForm(owner) {
   lvList = Make<TColumnHolder>(this, "lvList");
   dmMain = Make<TDataModule>(this, "dmMain");
   lblField = Make<TLabel>(dmMain, "lblField", this);
+  lvReport = Make<TListView>(this, "lvReport", this);
+  for (int i = 0; i < 3; ++i) {
+    lvReport->Columns()->Add()->SetCaption("c" + std::to_string(i));
+    TListItem* item = lvReport->Items()->Add();
+    item->SetCaption("i" + std::to_string(i));
+    item->SubItems()->Add("s" + std::to_string(i));
+  }
+  tvTree = Make<TTreeView>(this, "tvTree", this);
+  TTreeNode* r = tvTree->Items()->Add(nullptr, "r");
+  tvTree->Items()->AddChild(r, "a");
+  tvTree->Items()->AddChild(r, "b");
+  tvTree->Items()->Add(nullptr, "s");
 }
 
 void LangTest::SetUp() {

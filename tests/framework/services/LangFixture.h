@@ -5,6 +5,7 @@
 #include "framework/services/Installation.h"
 #include "platform/classes/Collection.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -50,6 +51,8 @@ public:
   TColumnHolder* lvList;
   TDataModule* dmMain;
   xkv::TLabel* lblField;   // owned by the data module
+  xkv::TListView* lvReport;  // columns c0 to c2, items i0 to i2 with sub-items
+  xkv::TTreeView* tvTree;    // root r with the children a and b, then the root s
 };
 
 class LangTest : public Installation {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "framework/controls/XkvEdit.h"
 #include "framework/services/LangFixture.h"
 #include "framework/services/XKForm.h"
 #include "platform/ui/Buttons.h"
@@ -36,12 +37,18 @@ public:
       glyph->SetPixel(1, 0, clRed);
     }
     btnTwo->SetNumGlyphs(2);
+    edCode = new TXkBtnDBEdit(this);
+    edCode->SetName("edCode");
+    edCode->SetParent(this);
+    glyphWidth = edCode->LookupButton()->Glyph()->Width();
     dmMain = new TDataModule(this);
     dmMain->SetName("dmMain");
   }
   TEdit* edName;
   TSpeedButton* btnGo;
   TBitBtn* btnTwo;
+  TXkBtnDBEdit* edCode;
+  int glyphWidth = 0;   // of the look-up button before creation ended
   TDataModule* dmMain;
   bool Converted() const { return TXKForm::Converted; }
 };
@@ -177,6 +184,9 @@ TEST_F(XKFormTest, OneGlyphButtonsGetADisabledImage) {
   EXPECT_EQ(glyph->Pixel(4 + 3, 0), ColorToRGB(clBtnFace));
   EXPECT_EQ(form->btnTwo->NumGlyphs(), 2);
   EXPECT_EQ(form->btnTwo->Glyph()->Width(), 4);   // two glyphs already: left alone
+  ASSERT_GT(form->glyphWidth, 0);
+  EXPECT_EQ(form->edCode->LookupButton()->NumGlyphs(), 2);
+  EXPECT_EQ(form->edCode->LookupButton()->Glyph()->Width(), 2 * form->glyphWidth);
 }
 
 TEST(DisabledBitmap, LightPixelsAwayFromTheTransparentColourLeaveNoShape) {
