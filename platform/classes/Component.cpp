@@ -143,9 +143,11 @@ void TComponent::SetName(const AnsiString& name) {
 }
 
 namespace {
+// Never destroyed: libraries unregister their classes in their unload step, which at process exit
+// runs after the static destructors.
 std::map<AnsiString, const TMetaClass*>& ClassTable() {
-  static std::map<AnsiString, const TMetaClass*> table;
-  return table;
+  static auto* table = new std::map<AnsiString, const TMetaClass*>;
+  return *table;
 }
 }  // namespace
 
