@@ -240,6 +240,24 @@ void TInput::DblClick(TControl* control) {
   });
 }
 
+void TInput::RightClick(TControl* control, int x, int y) {
+  PrepareTarget(control);
+  if (x < 0) x = control->ClientWidth() / 2;
+  if (y < 0) y = control->ClientHeight() / 2;
+  intptr_t pos = MakeLParam(x, y);
+  Dispatched(control, [&] {
+    control->Perform(WM_RBUTTONDOWN, 0, pos);
+    control->Perform(WM_RBUTTONUP, 0, pos);
+    TControl* owner = control;
+    while (owner && !owner->PopupMenu()) owner = owner->Parent();
+    TPopupMenu* menu = owner ? owner->PopupMenu() : nullptr;
+    if (!menu || !menu->AutoPopup()) return;
+    menu->SetPopupComponent(control);
+    TPoint p = control->ClientToScreen({x, y});
+    menu->Popup(p.X, p.Y);
+  });
+}
+
 void TInput::Click(TMenuItem* item) {
   if (!item) throw EInputError("No menu item given");
   std::vector<TMenuItem*> path;

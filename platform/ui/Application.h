@@ -37,6 +37,9 @@ public:
   // the focus on click, activates its form.
   void Click(TControl* control, int x = -1, int y = -1);
   void DblClick(TControl* control);
+  // A right click: the mouse events, then the pop-up menu of the control (or of its nearest parent
+  // with one) when it pops up automatically: OnPopup fires; an item is then run with Click(item).
+  void RightClick(TControl* control, int x = -1, int y = -1);
   // Runs a menu item as a click on it would (the item must be visible and enabled).
   void Click(TMenuItem* item);
   // Gives the control the focus (EInputError when it cannot take it).

@@ -420,4 +420,10 @@ void TCustomForm::WMNextDlgCtl(TMessage& msg) {
 
 bool TCustomForm::IsShortCut(Word key, TShiftState shift) { return menu_ && menu_->IsShortCut(key, shift); }
 
+AnsiString DescribeForm(const TCustomForm* form) {
+  AnsiString s = DescribeTree(form);
+  if (form->Menu()) s += form->Menu()->Describe();
+  return s;
+}
+
 }  // namespace xkv

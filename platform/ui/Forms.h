@@ -163,4 +163,7 @@ public:
 
 using TFormClass = const TMetaClass*;
 
+// The form's controls (DescribeTree) followed by its main menu, one line each.
+AnsiString DescribeForm(const TCustomForm* form);
+
 }  // namespace xkv

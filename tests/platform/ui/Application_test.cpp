@@ -290,3 +290,51 @@ TEST_F(ApplicationTest, PaintingHappensWhenTheQueueIsIdle) {
   EXPECT_TRUE(UpdateWindow(form->Handle()));
   EXPECT_EQ(paints, 2);
 }
+
+TEST_F(ApplicationTest, MenuClicksOpenTheirMenusAndRightClicksPopUpMenus) {
+  auto* form = New<TProbeForm>(nullptr);
+  auto* menu = new TMainMenu(form);
+  auto* top = new TMenuItem(form);
+  top->SetName("mnFunctions");
+  top->SetCaption("&Functions");
+  auto* search = new TMenuItem(form);
+  search->SetName("mnSearch");
+  search->SetCaption("&Search");
+  search->SetShortCut(TextToShortCut("Ctrl+F"));
+  menu->Items()->Add(top);
+  top->Add(search);
+  form->SetMenu(menu);
+  struct Opened {
+    std::vector<std::string> log;
+    void Top(TObject*) { log.push_back("open"); }
+    void Item(TObject* s) { log.push_back(static_cast<TComponent*>(s)->Name()); }
+    void Popup(TObject*) { log.push_back("popup"); }
+  } opened;
+  top->OnClick = Bind(&opened, &Opened::Top);
+  search->OnClick = Bind(&opened, &Opened::Item);
+  auto* popup = new TPopupMenu(form);
+  auto* copy = new TMenuItem(form);
+  copy->SetName("miCopy");
+  popup->Items()->Add(copy);
+  popup->OnPopup = Bind(&opened, &Opened::Popup);
+  copy->OnClick = Bind(&opened, &Opened::Item);
+  form->SetPopupMenu(popup);  // the edit has none: its parent's pops up
+  form->Show();
+  Application()->Input().Click(search);
+  Application()->Input().KeyDown('F', ssCtrl);  // a short cut runs the item alone
+  Application()->Input().RightClick(form->edit);
+  EXPECT_EQ(popup->PopupComponent(), form->edit);
+  Application()->Input().Click(copy);
+  EXPECT_EQ(opened.log, (Lines{"open", "mnSearch", "mnSearch", "popup", "miCopy"}));
+  search->SetEnabled(false);
+  EXPECT_THROW(Application()->Input().Click(search), EInputError);
+  EXPECT_EQ(DescribeForm(form),
+            "TProbeForm \"Probe\" visible active\n"
+            "  TProbe edit focused\n"
+            "  TProbe second\n"
+            "  TButton ok \"OK\" default\n"
+            "  TButton cancel \"Cancel\" cancel\n"
+            "TMainMenu\n"
+            "  TMenuItem mnFunctions \"&Functions\"\n"
+            "    TMenuItem mnSearch \"&Search\" Ctrl+F disabled\n");
+}
