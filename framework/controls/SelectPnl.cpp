@@ -366,7 +366,6 @@ bool TSelectPanel::RangeShown() const {
 
 void TSelectPanel::SetEnabled(bool v) {
   inherited::SetEnabled(v);
-  lastEnabled_ = v;
   EnableTree(this, v);
 }
 

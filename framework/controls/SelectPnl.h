@@ -244,7 +244,6 @@ private:
   AnsiString emptyText_;
   int sortColumn_ = 0;
   bool sortAscending_ = true;
-  bool lastEnabled_ = true;
 };
 
 }  // namespace vorn

@@ -170,6 +170,21 @@ TEST_F(XkRadioTest, GroupIndexIsClampedAndClicksReportTheButton) {
   EXPECT_FALSE(group->Buttons(0)->Enabled());
 }
 
+TEST_F(XkRadioTest, GroupReadWithTheFormMakesItsButtonsOnceLoaded) {
+  auto* group = new TXkRadioGroup(form);
+  group->SetState(csLoading);  // as while the form resource is read
+  group->SetParent(form);
+  group->SetItemIndex(7);
+  group->Items()->SetCommaText("A,B,C");
+  EXPECT_EQ(group->ButtonCount(), 0);
+  EXPECT_EQ(group->ItemIndex(), 7);
+  group->Loaded();
+  ASSERT_EQ(group->ButtonCount(), 3);
+  EXPECT_EQ(group->ItemIndex(), 2);  // an index beyond the items selects the last
+  EXPECT_TRUE(group->Buttons(2)->Checked());
+  EXPECT_TRUE(group->Buttons(0)->Visible());
+}
+
 TEST_F(XkRadioTest, GroupThatRefusesKeepsItsSelectionAndSurvivesFailures) {
   auto* group = new TLockedGroup(form);
   group->SetParent(form);
