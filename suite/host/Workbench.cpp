@@ -97,8 +97,8 @@ bool Workbench::Load() {
 
 int Workbench::Run(std::istream& script) {
   script_ = &script;
-  while (!quit_ && Step()) {
-  }
+  // Posted messages (a released form, a posted close) run between the host's calls, as in its loop.
+  while (!quit_ && Step()) xkv::Application()->ProcessMessages();
   xkv::Application()->SetInputPump(nullptr);
   return 0;
 }
@@ -248,7 +248,7 @@ void Workbench::Focus(const Words& args) {
 void Workbench::Answer(const Words& args) { xkv::DialogService().QueueAnswer(args[0]); }
 
 void Workbench::Dump(const Words&) {
-  std::string tree = xkv::DescribeTree(TargetForm());
+  std::string tree = xkv::DescribeForm(TargetForm());
   if (!tree.empty() && tree.back() == '\n') tree.pop_back();
   Print(tree);
 }
