@@ -114,3 +114,11 @@ TEST_F(DBCtrlsTest, ComboBoxWritesTheChosenItem) {
   data->Cancel();
   EXPECT_EQ(combo->ItemIndex(), 1);
 }
+
+TEST_F(DBCtrlsTest, AFieldFocusesTheControlThatShowsIt) {
+  edit->SetDataField("CODE");
+  form->Show();
+  Input().Focus(other);
+  data->FieldByName("CODE")->FocusControl();
+  EXPECT_TRUE(edit->Focused());
+}
