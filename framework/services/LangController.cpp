@@ -9,6 +9,7 @@
 #include "platform/db/wwDBComboBox.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DataModule.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/IntConsts.h"
 #include "platform/ui/StdCtrls.h"
@@ -142,7 +143,7 @@ bool IsIntegerType(xkv::Word type) {
 }
 
 bool IsFormOrDataModule(const TComponent* c) {
-  return dynamic_cast<const xkv::TCustomForm*>(c) || c->ClassType()->InheritsFrom(AnsiString("TDataModule"));
+  return dynamic_cast<const xkv::TCustomForm*>(c) || dynamic_cast<const xkv::TDataModule*>(c);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ namespace langtest {
 
 using namespace xkv;
 
-XKV_DEFINE_CLASS(TDataModule, TComponent, meta.Field("Caption", &TDataModule::Caption))
+XKV_DEFINE_CLASS(TTestDataModule, TDataModule, meta.Field("Caption", &TTestDataModule::Caption))
 XKV_DEFINE_CLASS(TCaptionItem, TCollectionItem, meta.Field("Caption", &TCaptionItem::Caption))
 XKV_DEFINE_CLASS(TColumnHolder, TComponent, meta.Property("Columns", &TColumnHolder::Columns))
 XKV_DEFINE_CLASS(TLangTestForm, TForm)
@@ -39,7 +39,7 @@ TLangTestForm::TLangTestForm(TComponent* owner) : TForm(owner) {
   btnSave = Make<TButton>(this, "btnSave", this);
   lblInner = Make<TLabel>(edName, "lblInner", this);
   lvList = Make<TColumnHolder>(this, "lvList");
-  dmMain = Make<TDataModule>(this, "dmMain");
+  dmMain = Make<TTestDataModule>(this, "dmMain");
   lblField = Make<TLabel>(dmMain, "lblField", this);
   lvReport = Make<TListView>(this, "lvReport", this);
   for (int i = 0; i < 3; ++i) {

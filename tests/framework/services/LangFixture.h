@@ -5,6 +5,7 @@
 #include "framework/services/Installation.h"
 #include "platform/classes/Collection.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataModule.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
@@ -13,11 +14,11 @@ namespace langtest {
 
 using xkv::AnsiString;
 
-// Stands for the class library's data module (matched by class name).
-class TDataModule : public xkv::TComponent {
-  XKV_CLASS(TDataModule, xkv::TComponent)
+// A data module with a caption of its own, so root attributes can be seen to reach it.
+class TTestDataModule : public xkv::TDataModule {
+  XKV_CLASS(TTestDataModule, xkv::TDataModule)
 public:
-  using TComponent::TComponent;
+  using TDataModule::TDataModule;
   AnsiString Caption;
 };
 
@@ -49,7 +50,7 @@ public:
   xkv::TButton* btnSave;
   xkv::TLabel* lblInner;   // owned by edName
   TColumnHolder* lvList;
-  TDataModule* dmMain;
+  TTestDataModule* dmMain;
   xkv::TLabel* lblField;   // owned by the data module
   xkv::TListView* lvReport;  // columns c0 to c2, items i0 to i2 with sub-items
   xkv::TTreeView* tvTree;    // root r with the children a and b, then the root s

@@ -41,7 +41,7 @@ public:
     edCode->SetName("edCode");
     edCode->SetParent(this);
     glyphWidth = edCode->LookupButton()->Glyph()->Width();
-    dmMain = new TDataModule(this);
+    dmMain = new TTestDataModule(this);
     dmMain->SetName("dmMain");
   }
   TEdit* edName;
@@ -49,7 +49,7 @@ public:
   TBitBtn* btnTwo;
   TXkBtnDBEdit* edCode;
   int glyphWidth = 0;   // of the look-up button before creation ended
-  TDataModule* dmMain;
+  TTestDataModule* dmMain;
   bool Converted() const { return TXKForm::Converted; }
 };
 
