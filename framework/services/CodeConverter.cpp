@@ -7,7 +7,9 @@
 #include "framework/services/PropUtils.h"
 #include "framework/services/libStrs.h"
 #include "platform/classes/Collection.h"
+#include "platform/db/DBNavigator.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Aligrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Menus.h"
@@ -85,6 +87,50 @@ void ConvertTreeViewKind(TCodeConverter& conv, TComponent* c, Byte mode) {
   for (int i = 0; i < nodes->Count(); ++i) nodes->Item(i)->SetText(KindText(conv, mode, nodes->Item(i)->Text()));
 }
 
+bool IsNavigator(TComponent* c) { return dynamic_cast<xkv::TDBNavigator*>(c) != nullptr; }
+bool IsAlignGrid(TComponent* c) { return dynamic_cast<xkv::TStringAlignGrid*>(c) != nullptr; }
+bool IsStringGrid(TComponent* c) { return dynamic_cast<xkv::TStringGrid*>(c) != nullptr; }
+
+void ConvertNavigatorKind(TCodeConverter& conv, TComponent* c, Byte mode) {
+  TStrings* hints = static_cast<xkv::TDBNavigator*>(c)->Hints();
+  for (int i = 0; i < hints->Count(); ++i) hints->Put(i, KindText(conv, mode, hints->Get(i)));
+}
+
+void ConvertLines(TCodeConverter& conv, Byte mode, xkv::TCellControl* control) {
+  if (control) control->Lines()->SetText(KindText(conv, mode, control->Lines()->Text()));
+}
+
+void ConvertOwnFont(Byte mode, xkv::TFont* font) {
+  if (font) TCodeConverter::SetCodePageFont(mode, font);
+}
+
+// Cell texts, hints, fonts and control lists, then the columns' and the rows' fonts and lists.
+void ConvertAlignGridKind(TCodeConverter& conv, TComponent* c, Byte mode) {
+  auto* grid = static_cast<xkv::TStringAlignGrid*>(c);
+  for (int col = 0; col < grid->ColCount(); ++col) {
+    for (int row = 0; row < grid->RowCount(); ++row) {
+      grid->SetCells(col, row, KindText(conv, mode, grid->Cells(col, row)));
+      grid->SetHintCell(col, row, KindText(conv, mode, grid->HintCell(col, row)));
+      ConvertOwnFont(mode, grid->CellFont(col, row));
+      ConvertLines(conv, mode, grid->CellControl(col, row));
+    }
+    ConvertOwnFont(mode, grid->ColFont(col));
+    ConvertOwnFont(mode, grid->FixColFont(col));
+    ConvertLines(conv, mode, grid->ColControl(col));
+  }
+  for (int row = 0; row < grid->RowCount(); ++row) {
+    ConvertOwnFont(mode, grid->RowFont(row));
+    ConvertOwnFont(mode, grid->FixRowFont(row));
+    ConvertLines(conv, mode, grid->RowControl(row));
+  }
+}
+
+void ConvertStringGridKind(TCodeConverter& conv, TComponent* c, Byte mode) {
+  auto* grid = static_cast<xkv::TStringGrid*>(c);
+  for (int col = 0; col < grid->ColCount(); ++col)
+    for (int row = 0; row < grid->RowCount(); ++row) grid->SetCells(col, row, KindText(conv, mode, grid->Cells(col, row)));
+}
+
 bool IsPlainComboBox(TComponent* c) { return dynamic_cast<xkv::TComboBox*>(c) != nullptr; }
 bool IsMenu(TComponent* c) { return dynamic_cast<xkv::TMenu*>(c) != nullptr; }
 
@@ -112,7 +158,10 @@ constexpr KindRow kKinds[] = {
     {&IsTabSet, &ChineseModes, &ConvertTabSetKind},
     {&IsPlainComboBox, &ChineseModes, &ConvertComboBoxKind},
     {&IsMenu, &AnyConversion, &ConvertMenuKind},
+    {&IsNavigator, &ChineseModes, &ConvertNavigatorKind},
     {&IsTreeView, &DeepChineseModes, &ConvertTreeViewKind},
+    {&IsAlignGrid, &DeepChineseModes, &ConvertAlignGridKind},
+    {&IsStringGrid, &DeepChineseModes, &ConvertStringGridKind},
 };
 
 // ---- exclusion entries

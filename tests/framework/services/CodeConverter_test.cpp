@@ -8,6 +8,8 @@
 #include "framework/services/CodeConverter.h"
 #include "framework/services/LangFixture.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/db/DBNavigator.h"
+#include "platform/ui/Aligrid.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Tabs.h"
 
@@ -244,4 +246,39 @@ TEST_F(CodeConverterTest, KindsOfComponentsTheirWay) {
   conv->ConvertForm(form, "", true);
   EXPECT_EQ(form->tvTree->Items()->Item(3)->Text(), "[s]");
   EXPECT_EQ(empty->Column(1)->Caption(), "[[b]]");   // a second conversion converts again
+}
+
+TEST_F(CodeConverterTest, NavigatorHintsAndGridsWithDeepItems) {
+  TLangTestForm* form = NewForm();
+  auto* nav = new TDBNavigator(form);
+  nav->SetName("navMain");
+  nav->Hints()->Add("first");
+  auto* strings = new TStringGrid(form);
+  strings->SetName("sgList");
+  strings->SetCells(1, 1, "s");
+  auto* align = new TStringAlignGrid(form);
+  align->SetName("sgAlign");
+  align->SetColCount(2);
+  align->SetRowCount(2);
+  align->SetCells(0, 1, "cell");
+  align->SetHintCell(0, 1, "tip");
+  align->ProvideCellFont(0, 1);
+  align->ProvideFixRowFont(0);
+  TStringList pick;
+  pick.Add("p");
+  align->SetColPickList(1, pick, false);
+  TCodeConverter* conv = Marking(form, 2);
+  conv->ConvertForm(form, "", false);
+  EXPECT_EQ(nav->Hints()->Get(0), "[first]");
+  EXPECT_EQ(nav->Buttons(nbFirst)->Hint(), "[first]");
+  EXPECT_EQ(strings->Cells(1, 1), "s");   // grids only with deep items
+  conv->ConvertForm(form, "", true);
+  EXPECT_EQ(strings->Cells(1, 1), "[s]");
+  EXPECT_EQ(strings->Cells(0, 0), "");   // an empty text stays empty
+  EXPECT_EQ(align->Cells(0, 1), "[cell]");
+  EXPECT_EQ(align->HintCell(0, 1), "[tip]");
+  EXPECT_EQ(align->CellFont(0, 1)->Charset(), CHINESEBIG5_CHARSET);
+  EXPECT_EQ(align->CellFont(1, 1), nullptr);
+  EXPECT_EQ(align->FixRowFont(0)->Charset(), CHINESEBIG5_CHARSET);
+  EXPECT_EQ(align->ColControl(1)->Lines()->Get(0), "[p");
 }
