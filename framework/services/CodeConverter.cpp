@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include "framework/controls/SelectPnl.h"
 #include "framework/services/OrkestelINI.h"
 #include "framework/services/PropUtils.h"
 #include "framework/services/libStrs.h"
@@ -131,6 +132,25 @@ void ConvertStringGridKind(TCodeConverter& conv, TComponent* c, Byte mode) {
     for (int row = 0; row < grid->RowCount(); ++row) grid->SetCells(col, row, KindText(conv, mode, grid->Cells(col, row)));
 }
 
+bool IsSelectPanel(TComponent* c) { return dynamic_cast<TSelectPanel*>(c) != nullptr; }
+
+// A new list of the converted lines.
+std::unique_ptr<xkv::TStringList> ConvertedLines(const TCodeConverter& conv, Byte mode, const TStrings* lines) {
+  auto out = std::make_unique<xkv::TStringList>();
+  for (int i = 0; i < lines->Count(); ++i) out->Add(KindText(conv, mode, lines->Get(i)));
+  return out;
+}
+
+void ConvertSelectPanelKind(TCodeConverter& conv, TComponent* c, Byte mode) {
+  auto* panel = static_cast<TSelectPanel*>(c);
+  TStrings* hints = panel->ChildHints();
+  for (int i = 0; i < hints->Count(); ++i) hints->Put(i, KindText(conv, mode, hints->Get(i)));
+  panel->SetBeginWords(ConvertedLines(conv, mode, panel->BeginWords()).get());
+  panel->SetFinalWords(ConvertedLines(conv, mode, panel->FinalWords()).get());
+  panel->SetHintWord(KindText(conv, mode, panel->HintWord()));
+  if (panel->ListView()) ConvertListViewKind(conv, panel->ListView(), mode);
+}
+
 bool IsPlainComboBox(TComponent* c) { return dynamic_cast<xkv::TComboBox*>(c) != nullptr; }
 bool IsMenu(TComponent* c) { return dynamic_cast<xkv::TMenu*>(c) != nullptr; }
 
@@ -156,6 +176,7 @@ struct KindRow {
 constexpr KindRow kKinds[] = {
     {&IsListView, &ChineseModes, &ConvertListViewKind},
     {&IsTabSet, &ChineseModes, &ConvertTabSetKind},
+    {&IsSelectPanel, &ChineseModes, &ConvertSelectPanelKind},
     {&IsPlainComboBox, &ChineseModes, &ConvertComboBoxKind},
     {&IsMenu, &AnyConversion, &ConvertMenuKind},
     {&IsNavigator, &ChineseModes, &ConvertNavigatorKind},

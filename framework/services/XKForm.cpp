@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "framework/controls/SelectPnl.h"
 #include "framework/controls/XkvEdit.h"
 #include "framework/services/PropUtils.h"
 #include "framework/services/libStrs.h"
@@ -30,6 +31,8 @@ constexpr char kLanguageLog[] = "Language";
 // The buttons of a component whose glyph may get a disabled image.
 std::vector<TComponent*> GlyphButtons(TComponent* c) {
   if (auto* edit = dynamic_cast<TXkBtnDBEdit*>(c)) return {edit->LookupButton()};
+  if (auto* panel = dynamic_cast<TSelectPanel*>(c))
+    return {panel->ListOpenButton(), panel->ListDeleteButton(), panel->ListClearButton()};
   if (dynamic_cast<xkv::TSpeedButton*>(c) || dynamic_cast<xkv::TBitBtn*>(c)) return {c};
   return {};
 }

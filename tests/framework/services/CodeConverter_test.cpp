@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "framework/controls/SelectPnl.h"
 #include "framework/services/CodeConverter.h"
 #include "framework/services/LangFixture.h"
 #include "platform/rtl/CodePage.h"
@@ -281,4 +282,29 @@ TEST_F(CodeConverterTest, NavigatorHintsAndGridsWithDeepItems) {
   EXPECT_EQ(align->CellFont(1, 1), nullptr);
   EXPECT_EQ(align->FixRowFont(0)->Charset(), CHINESEBIG5_CHARSET);
   EXPECT_EQ(align->ColControl(1)->Lines()->Get(0), "[p");
+}
+
+TEST_F(CodeConverterTest, SelectPanelsTheirWay) {
+  TLangTestForm* form = NewForm();
+  auto* panel = new TSelectPanel(form);
+  panel->SetName("spRange");
+  TStringList lines;
+  lines.Add("h0");
+  lines.Add("h1");
+  panel->SetChildHints(&lines);
+  TStringList from, to;
+  from.Add("from");
+  to.Add("to");
+  panel->SetBeginWords(&from);
+  panel->SetFinalWords(&to);
+  panel->SetHintWord("word");
+  panel->Columns()->Add()->SetCaption("col");
+  TCodeConverter* conv = Marking(form, 2);
+  conv->ConvertForm(form, "", false);
+  EXPECT_EQ(panel->ChildHints()->Get(1), "[h1]");
+  EXPECT_EQ(panel->BeginWords()->Text(), "[from]\r\n");
+  EXPECT_EQ(panel->FinalWords()->Text(), "[to]\r\n");
+  EXPECT_EQ(panel->HintWord(), "[word]");
+  xkv::TListColumns* columns = panel->Columns();
+  EXPECT_EQ(columns->Items(columns->Count() - 1)->Caption(), "[col]");
 }

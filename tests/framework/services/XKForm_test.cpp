@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "framework/controls/SelectPnl.h"
 #include "framework/controls/XkvEdit.h"
 #include "framework/services/LangFixture.h"
 #include "framework/services/XKForm.h"
@@ -41,6 +42,10 @@ public:
     edCode->SetName("edCode");
     edCode->SetParent(this);
     glyphWidth = edCode->LookupButton()->Glyph()->Width();
+    spList = new TSelectPanel(this);
+    spList->SetName("spList");
+    spList->SetParent(this);
+    deleteWidth = spList->ListDeleteButton()->Glyph()->Width();
     dmMain = new TTestDataModule(this);
     dmMain->SetName("dmMain");
   }
@@ -49,6 +54,8 @@ public:
   TBitBtn* btnTwo;
   TXkBtnDBEdit* edCode;
   int glyphWidth = 0;   // of the look-up button before creation ended
+  TSelectPanel* spList;
+  int deleteWidth = 0;
   TTestDataModule* dmMain;
   bool Converted() const { return TXKForm::Converted; }
 };
@@ -187,6 +194,9 @@ TEST_F(XKFormTest, OneGlyphButtonsGetADisabledImage) {
   ASSERT_GT(form->glyphWidth, 0);
   EXPECT_EQ(form->edCode->LookupButton()->NumGlyphs(), 2);
   EXPECT_EQ(form->edCode->LookupButton()->Glyph()->Width(), 2 * form->glyphWidth);
+  ASSERT_GT(form->deleteWidth, 0);
+  EXPECT_EQ(form->spList->ListDeleteButton()->NumGlyphs(), 2);
+  EXPECT_EQ(form->spList->ListDeleteButton()->Glyph()->Width(), 2 * form->deleteWidth);
 }
 
 TEST(DisabledBitmap, LightPixelsAwayFromTheTransparentColourLeaveNoShape) {
