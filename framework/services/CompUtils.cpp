@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "framework/controls/FDbChkBox.h"
 #include "framework/controls/XkDBRadioGroup.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/wwDBComboBox.h"
 
@@ -64,6 +65,21 @@ private:
   bool saved_;
 };
 
+// Restores a control's Enabled flag when it goes out of scope.
+class EnabledGuard {
+public:
+  EnabledGuard(xkv::TControl* control, bool enabled) : control_(control), saved_(control->Enabled()) {
+    control->SetEnabled(enabled);
+  }
+  ~EnabledGuard() { control_->SetEnabled(saved_); }
+  EnabledGuard(const EnabledGuard&) = delete;
+  EnabledGuard& operator=(const EnabledGuard&) = delete;
+
+private:
+  xkv::TControl* control_;
+  bool saved_;
+};
+
 // Whether the byte at index starts a double-byte character, counting characters from the start.
 bool StartsDoubleByte(const AnsiString& text, size_t index) {
   size_t i = 0;
@@ -110,6 +126,23 @@ TSavedEvents SuspendEventsByName(TComponent* DataSet, const std::vector<AnsiStri
 void ResumeEventsByName(TComponent* DataSet, const TSavedEvents& Saved) {
   for (const TSavedEvent& e : Saved)
     if (!e.Name.empty()) SetMethodPropByName(DataSet, e.Name, e.Method);
+}
+
+void FitGridColumns(xkv::TCustomGrid* Grid) {
+  if (!Grid) return;
+  auto* source = dynamic_cast<xkv::TDataSource*>(GetClassProp(Grid, "DataSource"));
+  const int fieldCount = Grid->ColCount() - 1;
+  if (!source || !source->DataSet() || !source->DataSet()->Active() || fieldCount <= 0) return;
+  EnabledGuard disabled(Grid, false);
+  int total = 2 + kHorzScrollBarHeight;
+  for (int col = 0; col <= fieldCount; ++col) total += Grid->ColWidths(col) + 1;
+  const int client = Grid->ClientWidth();
+  if (total < client) {
+    const int grow = (client - total) / fieldCount;
+    for (int col = 1; col <= fieldCount; ++col) Grid->SetColWidths(col, Grid->ColWidths(col) + grow);
+  } else if (Grid->Parent()) {
+    Grid->Parent()->SetClientWidth(total);
+  }
 }
 
 void CopySelectedItems(xkv::TCustomListBox* Source, xkv::TCustomListBox* Dest) {

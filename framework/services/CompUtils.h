@@ -10,6 +10,7 @@
 #include "platform/classes/Component.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace vorn {
@@ -41,6 +42,15 @@ void ResumeDataSetEvents(TComponent* DataSet, const TSavedDataSetEvents& Saved);
 // cleared); other entries stay empty.
 TSavedEvents SuspendEventsByName(TComponent* DataSet, const std::vector<AnsiString>& Names);
 void ResumeEventsByName(TComponent* DataSet, const TSavedEvents& Saved);
+
+// The system's horizontal scroll bar height (SM_CYHSCROLL).
+inline constexpr int kHorzScrollBarHeight = 17;
+
+// Grid: the component pack's data grid (a grid that publishes its DataSource; column 0 is the
+// indicator, each further column shows one field). With an open data set, the field columns grow
+// evenly to fill the grid, or, when they are wider than it, the grid's parent widens to them. The
+// grid is disabled meanwhile and its Enabled restored on every path.
+void FitGridColumns(xkv::TCustomGrid* Grid);
 
 // Adds each selected item of Source to Dest unless Dest already holds it (ignoring case).
 void CopySelectedItems(xkv::TCustomListBox* Source, xkv::TCustomListBox* Dest);

@@ -5,7 +5,9 @@
 #include "framework/services/CompUtils.h"
 #include "framework/controls/FDbChkBox.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Grids.h"
 #include "platform/rtl/CodePage.h"
 
 using namespace xkv;
@@ -285,4 +287,50 @@ TEST(CompUtils, PageLastControlsWithoutSpecialPages) {
   PagesFixture empty;
   GetPageLastControls(empty.pages, &list, none);
   EXPECT_EQ(none, nullptr);
+}
+
+namespace {
+
+// Stands for the component pack's data grid: a grid that publishes its data source.
+class TDataGrid : public TDrawGrid {
+  XKV_CLASS(TDataGrid, TDrawGrid)
+public:
+  using TDrawGrid::TDrawGrid;
+  TDataSource* DataSource = nullptr;
+};
+
+}  // namespace
+
+XKV_DEFINE_CLASS(TDataGrid, TDrawGrid, meta.Field("DataSource", &TDataGrid::DataSource))
+
+TEST(CompUtils, FitGridColumnsFillsTheGridOrWidensItsParent) {
+  FieldFixture f;
+  TForm* form = New<TForm>(nullptr);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  auto* grid = new TDataGrid(form);
+  grid->SetParent(panel);
+  grid->SetColCount(4);
+  grid->SetColWidths(0, 20);
+  for (int c = 1; c < 4; ++c) grid->SetColWidths(c, 50);
+  grid->SetClientWidth(400);
+  FitGridColumns(grid);   // no data source: nothing
+  EXPECT_EQ(grid->ColWidths(1), 50);
+  TDataSource source(nullptr);
+  source.SetDataSet(f.ds);
+  grid->DataSource = &source;
+  FitGridColumns(grid);   // total 174 + 2 + 17 = 193; (400 - 193) div 3 = 69
+  EXPECT_EQ(grid->ColWidths(0), 20);
+  EXPECT_EQ(grid->ColWidths(1), 119);
+  EXPECT_EQ(grid->ColWidths(3), 119);
+  EXPECT_TRUE(grid->Enabled());
+  grid->SetClientWidth(100);
+  FitGridColumns(grid);   // wider than the grid: the parent takes the columns' width
+  EXPECT_EQ(panel->ClientWidth(), 20 + 3 * 119 + 4 + 2 + 17);
+  EXPECT_EQ(grid->ColWidths(1), 119);
+  f.ds->Close();
+  grid->SetClientWidth(900);
+  FitGridColumns(grid);
+  EXPECT_EQ(grid->ColWidths(1), 119);
+  form->Free();
 }
