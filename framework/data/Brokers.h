@@ -34,9 +34,9 @@ public:
   // Runs after every message box of ShowMsg.
   virtual void AfterMessage() = 0;
   // The conversion mode of program texts and the code pages ("936", "950", "437") of the form.
-  virtual Byte GetUIMode() = 0;
-  virtual void GetUICodePage(AnsiString& Text) = 0;
-  virtual void GetSystemCodePage(AnsiString& Text) = 0;
+  virtual Byte GetUIMode() const = 0;
+  virtual void GetUICodePage(AnsiString& Text) const = 0;
+  virtual void GetSystemCodePage(AnsiString& Text) const = 0;
   // The host's product code as the form kept it at its start.
   virtual Integer GetProductCode() = 0;
   // Bit of the user's rights (0 to 63).

@@ -8,6 +8,7 @@
 #include "framework/data/AppServerIntf.h"
 #include "framework/data/HostServices.h"
 #include "framework/services/CompUtils.h"
+#include "framework/services/LangController.h"
 #include "framework/services/OrkestelINI.h"
 #include "framework/services/libStrs.h"
 #include "platform/com/ComObj.h"
@@ -360,7 +361,7 @@ void TdmRadical::SetSystemFieldLabels(TDataSet* DataSet) {
   for (const SystemColumn& c : kSystemColumns) {
     TField* f = DataSet->FindField(c.Name);
     if (!f) continue;
-    f->SetDisplayLabel(c.Label);
+    f->SetDisplayLabel(GetPackageMessage(false, "TdmRadical", c.Ident, c.Label));
     if (xkv::SameText(c.Name, "CREATE_DATE") || xkv::SameText(c.Name, "MODI_DATE"))
       f->OnGetText = xkv::Bind(this, &TdmRadical::DateTimeFieldGetText);
   }

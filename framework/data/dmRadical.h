@@ -68,6 +68,7 @@ public:
   // ---- system columns
   static bool IsSystemField(const AnsiString& Name);
   void SetSystemFieldFlags(TDataSet* DataSet, bool Flag);
+  // Labels from the language package "TdmRadical", else the built-in Chinese ones.
   void SetSystemFieldLabels(TDataSet* DataSet);
   // The key condition of the current record: "T.A='A1' and T.B=5"; numbers unquoted, every other
   // value a quoted literal.

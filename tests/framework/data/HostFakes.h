@@ -105,9 +105,9 @@ public:
   explicit TOwnerForm(xkv::TComponent* owner) : xkv::TForm(owner) {}
 
   void AfterMessage() override { ++AfterMessages; }
-  xkv::Byte GetUIMode() override { return UIMode; }
-  void GetUICodePage(AnsiString& Text) override { Text = UICodePage; }
-  void GetSystemCodePage(AnsiString& Text) override { Text = SystemCodePage; }
+  xkv::Byte GetUIMode() const override { return UIMode; }
+  void GetUICodePage(AnsiString& Text) const override { Text = UICodePage; }
+  void GetSystemCodePage(AnsiString& Text) const override { Text = SystemCodePage; }
   xkv::Integer GetProductCode() override { return ProductCode; }
   bool HasPowerRight(int Bit) override { return Bit >= 0 && Bit < 64 && ((Rights >> Bit) & 1); }
   // Marking conversions: "<text>" for display, "{text}" from input; empty texts stay empty.

@@ -353,6 +353,17 @@ TEST_F(RadicalTest, SystemColumnsAreKnownWithoutCaseAndGetFlagsAndLabels) {
   EXPECT_EQ(module->cdsMain->FieldByName("FLAG")->DisplayLabel(), "标识");
   EXPECT_EQ(module->cdsMain->FieldByName("CREATE_DATE")->DisplayText(), "2024/01/01 00:00:00:000");
 
+  // The language package of the module's section names them when it has an entry.
+  testsupport::TempFolder folder;
+  testsupport::RegistryScope registry(folder);
+  registry.WriteOrkestelKey(folder / "client/");
+  folder.Write("client/OrkestelC.ini", "[CodePage]\r\nUICodePage=936\r\n[Server Information]\r\nComputerName=127.0.0.1\r\n");
+  folder.Write("client/MultiLanguage/CHS/TdmRadical.Lng",
+               "<?xml version=\"1.0\" encoding=\"GB2312\"?><r><sCreator Msg=\"建档人\"/></r>");
+  module->SetSystemFieldLabels(module->cdsMain);
+  EXPECT_EQ(module->cdsMain->FieldByName("CREATOR")->DisplayLabel(), "建档人");
+  EXPECT_EQ(module->cdsMain->FieldByName("MODIFIER")->DisplayLabel(), "更改者");
+
   // Read-only system columns are still stamped.
   module->BindStamps(module->cdsMain);
   module->cdsMain->Edit();
