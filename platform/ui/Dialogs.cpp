@@ -51,12 +51,14 @@ TMsgDlgType TypeOfIcon(UINT flags) {
 }  // namespace
 
 AnsiString TDialogRecord::Describe() const {
-  AnsiString s = Kind + " " + kTypeNames[Type] + " \"" + Caption + "\": " + Text + " [";
+  AnsiString s = Kind + (Kind == "Choice" ? AnsiString() : AnsiString(" ") + kTypeNames[Type]) + " \"" + Caption +
+                 "\": " + Text + " [";
   for (size_t i = 0; i < Buttons.size(); ++i) {
     if (i) s += ",";
     s += Buttons[i];
     if (Buttons[i] == DefaultButton) s += "*";
   }
+  if (Kind == "Choice") return s + "] -> " + (Choice.empty() ? AnsiString("none") : Choice);
   return s + "] -> " + TDialogService::ButtonName(Result);
 }
 
@@ -85,7 +87,29 @@ void TDialogService::Reset() {
   answers_.clear();
   answerer_ = nullptr;
   OnRecord = nullptr;
+  choices_.clear();
   beeps_ = 0;
+}
+
+void TDialogService::QueueChoice(const AnsiString& item) { choices_.push_back(item); }
+
+AnsiString TDialogService::Choose(TDialogRecord record) {
+  record.Kind = "Choice";
+  if (!choices_.empty()) {
+    record.Choice = choices_.front();
+    choices_.pop_front();
+  }
+  bool offered = record.Buttons.empty() || record.Choice.empty() ||
+                 std::find(record.Buttons.begin(), record.Buttons.end(), record.Choice) != record.Buttons.end();
+  if (!offered) {
+    AnsiString item = record.Choice;
+    record.Choice.clear();
+    records_.push_back(record);
+    throw EInputError("The choice " + item + " is not offered by \"" + record.Text + "\"");
+  }
+  records_.push_back(record);
+  if (OnRecord) OnRecord(records_.back());
+  return record.Choice;
 }
 
 int TDialogService::Show(TDialogRecord record) {

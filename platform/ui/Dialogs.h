@@ -68,7 +68,9 @@ struct TDialogRecord {
   Byte FontCharset = DEFAULT_CHARSET;
   HWND Owner = 0;
   int Result = 0;                          // the answer: IDOK..IDNO or a modal result
-  // "MessageDlg mtConfirmation "Caption": text [Yes*,No,Cancel] -> Yes" (* marks the default).
+  AnsiString Choice;                       // choices: the item chosen, '' for none
+  // "MessageDlg mtConfirmation "Caption": text [Yes*,No,Cancel] -> Yes" (* marks the default);
+  // choices: "Choice "Caption": text [D01,D02] -> D02" ("-> none" when nothing was chosen).
   AnsiString Describe() const;
 };
 
@@ -97,6 +99,14 @@ public:
   // Shows a box: chooses the answer, records the box and returns the answer.
   int Show(TDialogRecord record);
 
+  // Choices of pick windows (look-up lists, date and text pickers), Kind "Choice": the record's
+  // Buttons are the items offered; with none, any text may be chosen. The next choice takes the
+  // queued item; nothing queued chooses nothing (as a cancelled window). EInputError when the queued
+  // item is not offered.
+  void QueueChoice(const AnsiString& item);
+  size_t PendingChoices() const { return choices_.size(); }
+  AnsiString Choose(TDialogRecord record);
+
   static AnsiString ButtonName(int result);
   // The modal result of a button name, 0 when there is none.
   static int ButtonResult(const AnsiString& name);
@@ -105,6 +115,7 @@ private:
   std::vector<TDialogRecord> records_;
   std::deque<int> answers_;
   TDialogAnswerer answerer_;
+  std::deque<AnsiString> choices_;
   int beeps_ = 0;
 };
 

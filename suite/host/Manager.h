@@ -1,16 +1,41 @@
-// The host's automation object "VantorWorkCenter.Manager" as the workbench offers it to the module.
+// The host's automation object "VantorWorkCenter.Manager" as the workbench offers it to the module:
+// the interface version it speaks, its product code, messages by type and code from the message
+// table of the company database, and the validator, look-up window and counter services, which
+// answer from that database (the one the application server COPNV01S.Class1 is registered with,
+// unless a file is given).
+//   DependencyVersion: the interface version.   ProductID: the product code.
+//   GetMessage(type letter, six-digit code): the text of table ADMMM; "[<type><code>]" for a
+//       message the table does not hold.
+//   Com_Validator, Com_Pickwin, Com_Counter: the services (one of each per Manager).
+//   Connect: readies a Manager made in a stand-alone start; nothing to do here.
 #pragma once
+
+#include <memory>
 
 #include "platform/com/Dispatch.h"
 
 namespace suite {
 
+class THostDatabase;
+
+// The product code the workbench reports.
+constexpr xkv::Integer kWorkbenchProductID = 1;
+
 class TManager : public xkv::TAutoObject {
 public:
-  explicit TManager(xkv::Integer dependencyVersion);
+  // Without a database file, the first service that needs one opens the registered database.
+  explicit TManager(xkv::Integer dependencyVersion, xkv::AnsiString databaseFile = {});
 
 private:
+  THostDatabase& Database();
+  std::shared_ptr<THostDatabase> SharedDatabase();
+  xkv::Variant Service(xkv::Variant& slot, xkv::DispatchPtr (*make)(std::shared_ptr<THostDatabase>));
+  xkv::AnsiString Message(const xkv::AnsiString& type, const xkv::AnsiString& code);
+
   xkv::Integer dependencyVersion_;
+  xkv::AnsiString databaseFile_;
+  std::shared_ptr<THostDatabase> db_;
+  xkv::Variant validator_, pickwin_, counter_;
 };
 
 }  // namespace suite

@@ -115,3 +115,23 @@ TEST_F(DialogsTest, HandleExceptionShowsTheMessageButNeverAnAbort) {
   EXPECT_EQ(Boxes(), (Boxes_t{"MessageBox mtError \"VORN74C\": 'x' is not a valid integer value. [OK*] -> OK",
                               "MessageBox mtError \"VORN74C\": Key violation. [OK*] -> OK"}));
 }
+
+TEST_F(DialogsTest, ChoicesTakeTheQueuedItemOrNothing) {
+  TDialogRecord list;
+  list.Caption = "Departments";
+  list.Text = "CMSME 01";
+  list.Buttons = {"D01", "D02"};
+  DialogService().QueueChoice("D02");
+  EXPECT_EQ(DialogService().Choose(list), "D02");
+  EXPECT_EQ(DialogService().Choose(list), "");  // nothing queued: nothing chosen
+  DialogService().QueueChoice("D09");
+  EXPECT_THROW(DialogService().Choose(list), EInputError);
+  TDialogRecord free;
+  free.Text = "20240229";
+  DialogService().QueueChoice("20240301");
+  EXPECT_EQ(DialogService().Choose(free), "20240301");
+  EXPECT_EQ(Boxes(), (Boxes_t{"Choice \"Departments\": CMSME 01 [D01,D02] -> D02",
+                              "Choice \"Departments\": CMSME 01 [D01,D02] -> none",
+                              "Choice \"Departments\": CMSME 01 [D01,D02] -> none",
+                              "Choice \"\": 20240229 [] -> 20240301"}));
+}

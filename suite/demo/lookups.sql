@@ -1,0 +1,51 @@
+-- The host's look-up definitions of the demo company (loaded after schema.sql and seed.sql). By table
+-- and number: LK004 is the SELECT a validator check or query runs (the found values are the columns
+-- of its first row), LK005 the SELECT whose rows the look-up window offers (the code first). ?1, ?2,
+-- ... take the caller's parameters in order. Number "SEQ" of a table selects the highest document
+-- number so far (parameters: the key values but the last, then the date).
+CREATE TABLE ADMLK (
+  LK001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- table
+  LK002 VARCHAR(4) NOT NULL COLLATE RTRIM,                -- number
+  LK003 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- title of the look-up window
+  LK004 TEXT NOT NULL DEFAULT '',                         -- check and query
+  LK005 TEXT NOT NULL DEFAULT '',                         -- look-up window
+  PRIMARY KEY (LK001, LK002)
+);
+
+INSERT INTO ADMLK (LK001, LK002, LK003, LK004, LK005) VALUES
+  -- Program information: name, print program, transaction server and its program ID, (unused),
+  -- sign-off settings 5 and 6, program flag, kind letter, English name.
+  ('ADMMB', '06', '作业程序',
+   'SELECT MB002, MB003, MB004, MB005, '''', MB006, MB007, MB008, MB009, MB011 FROM ADMMB WHERE MB001 = ?1', ''),
+
+  -- Document types: [type, nature, kind] checks; [nature, kind, ...] lists.
+  ('CMSMQ', '70', '单别信息',
+   'SELECT MQ002 FROM CMSMQ WHERE MQ001 = ?1 AND MQ003 = ?2 AND MQ004 = ?3 AND MQ005 = ''Y''', ''),
+  ('CMSMQ', '08', '单别信息', 'SELECT MQ002 FROM CMSMQ WHERE MQ001 = ?1 AND MQ003 = ?2 AND MQ005 = ''Y''', ''),
+  ('CMSMQ', '25', '凭证单别信息',
+   'SELECT MQ002 FROM CMSMQ WHERE MQ001 = ?1 AND MQ003 = ?2 AND MQ004 = ?3 AND MQ005 = ''Y''', ''),
+  ('CMSMQ', '67', '单别信息', '',
+   'SELECT MQ001, MQ002 FROM CMSMQ WHERE MQ003 = ?1 AND MQ004 = ?2 AND MQ005 = ''Y'' ORDER BY MQ001'),
+  ('CMSMQ', '23', '凭证单别信息', '',
+   'SELECT MQ001, MQ002 FROM CMSMQ WHERE MQ003 = ?1 AND MQ004 = ?2 AND MQ005 = ''Y'' ORDER BY MQ001'),
+
+  -- Journal-entry settings: [nature, document type, ''] is taken.
+  ('VORMB', '01', '分录设置', 'SELECT MB001, MB002 FROM VORMB WHERE MB001 = ?1 AND MB002 = ?2', ''),
+
+  -- Accounts: [account] a detail account; [account, department] one the department may use;
+  -- completions by the typed beginning ([typed, current value, department] for a department's).
+  ('ACTMA', '06', '会计科目信息', 'SELECT MA002 FROM ACTMA WHERE MA001 = ?1 AND MA003 = ''Y''', ''),
+  ('ACTMA', '07', '会计科目信息',
+   'SELECT MA002 FROM ACTMA WHERE MA001 = ?1 AND MA003 = ''Y'' AND (MA004 <> ''Y'' OR EXISTS '
+   || '(SELECT 1 FROM ACTMB WHERE ACTMB.MB001 = ACTMA.MA001 AND ACTMB.MB002 = ?2))', ''),
+  ('ACTMA', '66', '会计科目信息', '',
+   'SELECT MA001, MA002 FROM ACTMA WHERE MA003 = ''Y'' AND MA001 LIKE ?1 || ''%'' ORDER BY MA001'),
+  ('ACTMA', '72', '会计科目信息', '',
+   'SELECT MA001, MA002 FROM ACTMA WHERE MA003 = ''Y'' AND MA001 LIKE ?1 || ''%'' ORDER BY MA001'),
+  ('ACTMA', '76', '会计科目信息', '',
+   'SELECT MA001, MA002 FROM ACTMA WHERE MA003 = ''Y'' AND MA001 LIKE ?1 || ''%'' AND (MA004 <> ''Y'' OR EXISTS '
+   || '(SELECT 1 FROM ACTMB WHERE ACTMB.MB001 = ACTMA.MA001 AND ACTMB.MB002 = ?3)) ORDER BY MA001'),
+
+  -- Departments: [department] checks; the list by the typed beginning.
+  ('CMSME', '01', '部门信息', 'SELECT ME002 FROM CMSME WHERE ME001 = ?1 AND ME003 = ''Y''',
+   'SELECT ME001, ME002 FROM CMSME WHERE ME003 = ''Y'' AND ME001 LIKE ?1 || ''%'' ORDER BY ME001');

@@ -1,0 +1,55 @@
+// The counter service.
+#include "suite/host/Counter.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace suite {
+
+namespace {
+
+const Variant& Part(const Variant& params, int index, const char* function) {
+  if (!params.IsArray() || params.LowBound(1) + index > params.HighBound(1))
+    throw xkv::EOleException(AnsiString(function) + ": too few parameters");
+  return params[params.LowBound(1) + index];
+}
+
+}  // namespace
+
+TCounter::TCounter(std::shared_ptr<THostDatabase> db) : db_(std::move(db)) {
+  Method("GetSysInfo", [this](xkv::VariantArgs& a) { return SysInfo(xkv::Arg(a, 0)); });
+  Method("GETCOUNTER", [this](xkv::VariantArgs& a) { return Run(xkv::Arg(a, 0).ToStr(), xkv::Arg(a, 1)); });
+}
+
+Variant TCounter::SysInfo(const Variant& company) {
+  Variant rows = db_->Select("SELECT MC002, MC003 FROM ADMMC WHERE MC001 = ?1 ORDER BY MC002", {company.ToStr()});
+  if (rows.IsEmpty()) return {};
+  int n = rows.HighBound(1) + 1;
+  Variant info = xkv::VarArrayCreate({{0, 1}, {0, n - 1}});
+  for (int i = 0; i < n; ++i) {
+    info.At({0, i}) = rows[i][0];
+    info.At({1, i}) = rows[i][1];
+  }
+  return info;
+}
+
+Variant TCounter::Run(const AnsiString& function, const Variant& params) {
+  static const std::pair<const char*, Variant (TCounter::*)(const Variant&)> kFunctions[] = {
+      {"SimpleSql", &TCounter::SimpleSql},
+      {"QueryUDFData", &TCounter::QueryUDFData},
+  };
+  for (const auto& [name, run] : kFunctions)
+    if (xkv::SameText(name, function)) return (this->*run)(params);
+  throw xkv::EOleException("The server function " + function + " is not offered by the workbench", 0,
+                           "VantorWorkCenter.Manager");
+}
+
+Variant TCounter::SimpleSql(const Variant& params) {
+  return db_->SelectClient(Part(params, 0, "SimpleSql").ToStr());
+}
+
+Variant TCounter::QueryUDFData(const Variant& params) {
+  return db_->SelectClient(Part(params, 0, "QueryUDFData").ToStr(), ParamList(Part(params, 4, "QueryUDFData")));
+}
+
+}  // namespace suite

@@ -1,0 +1,34 @@
+// The Manager's counter service (Com_Counter): the company's system information and the server
+// functions.
+//   GetSysInfo(var company): the 2 x n array of the company's system parameters ([0, i] name,
+//       [1, i] value); Unassigned for a company without any.
+//   GETCOUNTER(var function, var params, [company, database]) runs a server function:
+//       "SimpleSql" [SQL text, column list, database, "N"]: the rows of the client's SELECT;
+//       "QueryUDFData" [query text, '', database, "N", values]: the rows of the query with the values
+//       bound to ?1, ?2, ...
+//     Both answer an array of rows (each an array of column values), Unassigned when nothing is
+//     found. A text that is not one read-only SELECT of the company's tables is refused with an
+//     error; so is a function the workbench does not offer.
+#pragma once
+
+#include <memory>
+
+#include "platform/com/Dispatch.h"
+#include "suite/host/HostDatabase.h"
+
+namespace suite {
+
+class TCounter : public xkv::TAutoObject {
+public:
+  explicit TCounter(std::shared_ptr<THostDatabase> db);
+
+private:
+  Variant SysInfo(const Variant& company);
+  Variant Run(const AnsiString& function, const Variant& params);
+  Variant SimpleSql(const Variant& params);
+  Variant QueryUDFData(const Variant& params);
+
+  std::shared_ptr<THostDatabase> db_;
+};
+
+}  // namespace suite
