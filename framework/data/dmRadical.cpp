@@ -44,19 +44,6 @@ constexpr SystemColumn kSystemColumns[] = {
 constexpr xkv::TFieldType kUnquotedTypes[] = {xkv::ftSmallint, xkv::ftInteger, xkv::ftWord,     xkv::ftFloat,
                                               xkv::ftCurrency, xkv::ftBCD,     xkv::ftAutoInc, xkv::ftLargeint};
 
-// Writes a text into a field, read-only or not.
-void WriteText(TField* field, const AnsiString& text) {
-  bool readOnly = field->ReadOnly();
-  field->SetReadOnly(false);
-  try {
-    field->SetAsString(text);
-  } catch (...) {
-    field->SetReadOnly(readOnly);
-    throw;
-  }
-  field->SetReadOnly(readOnly);
-}
-
 // The FLAG of the current record as a number; a text that is no number counts as 0.
 int FlagOf(TField* flag) { return static_cast<int>(xkv::StrToInt64Def(xkv::Trim(flag->AsString()), 0)); }
 
@@ -118,7 +105,7 @@ void WalkRecords(TDataSet* dataSet, bool allRows, const std::function<void(TData
 void WriteFlag(TDataSet* dataSet, TField* flag, int value) {
   TQuietDataSet quiet(dataSet);
   dataSet->Edit();
-  WriteText(flag, xkv::IntToStr(value));
+  AssignFieldText(flag, xkv::IntToStr(value), false);
   dataSet->Post();
 }
 
@@ -283,7 +270,7 @@ void TdmRadical::StampAuditFields(TDataSet* DataSet) {
   int value = FlagOf(flag);
   if (value < 0) return;
   auto write = [&](const char* name, const AnsiString& text) {
-    if (TField* f = DataSet->FindField(name)) WriteText(f, text);
+    if (TField* f = DataSet->FindField(name)) AssignFieldText(f, text, false);
   };
   AnsiString none;
   if (DataSet->State() == xkv::dsInsert) {
@@ -291,11 +278,11 @@ void TdmRadical::StampAuditFields(TDataSet* DataSet) {
     write("CREATOR", Brokers ? Brokers->UserID : none);
     write("CREATE_DATE", ServerDate);
     write("USR_GROUP", Brokers ? Brokers->UserGroup : none);
-    WriteText(flag, "-1");
+    AssignFieldText(flag, "-1", false);
   } else if (DataSet->State() == xkv::dsEdit) {
     write("MODIFIER", Brokers ? Brokers->UserID : none);
     write("MODI_DATE", ServerDate);
-    WriteText(flag, xkv::IntToStr(-((value + 1) % 1000)));
+    AssignFieldText(flag, xkv::IntToStr(-((value + 1) % 1000)), false);
   }
 }
 

@@ -132,6 +132,8 @@ public:
   // aborts unless confirmed; other modes: silent.
   bool CheckField(TField* Field, const AnsiString& CheckTable, const AnsiString& CheckNo, const Variant& Params,
                   Variant& Result, const AnsiString& Mode);
+  // After a check that passes while the record is edited, the fields of FillFields (comma-separated,
+  // read-only ones too) take the found values in order, or are emptied when Field is empty.
   bool CheckAndFill(TField* Field, const AnsiString& CheckTable, const AnsiString& CheckNo,
                     const AnsiString& FillFields, const AnsiString& Mode);
   bool CheckAndFillWith(TField* Field, const AnsiString& CheckTable, const AnsiString& CheckNo,

@@ -5,6 +5,7 @@
 // character of DateSeparator.
 #include "framework/data/dmRadical.h"
 
+#include "framework/services/CompUtils.h"
 #include "framework/services/libStrs.h"
 #include "platform/db/FieldClasses.h"
 #include "platform/rtl/Exceptions.h"
@@ -467,9 +468,9 @@ bool TdmRadical::CheckAndFillWith(TField* Field, const AnsiString& CheckTable, c
   bool clear = Stored(Field).empty();
   for (int i = 0; i < count; ++i) {
     TField* target = ds->FieldByName(xkv::Trim(GetToken(FillFields, ",", i + 1)));
-    if (clear) target->Clear();
+    if (clear) AssignFieldText(target, "", false);
     else if (found.IsArray() && found.LowBound(1) + i <= found.HighBound(1))
-      target->SetAsString(found[found.LowBound(1) + i].ToStr());
+      AssignFieldText(target, found[found.LowBound(1) + i].ToStr(), false);
   }
   return ok;
 }

@@ -451,6 +451,7 @@ TEST_F(FieldsTest, CheckAndFillCopiesTheFoundValuesOrClearsThem) {
     return Variant(a[3][0] == Variant("D01"));
   });
   F("CODE")->SetAsString("D01");
+  F("NAME")->SetReadOnly(true);  // name fields shown beside a code are read-only
   EXPECT_TRUE(module->CheckAndFill(F("CODE"), "CMSME", "01", "NAME,KIND", "N"));
   EXPECT_EQ(F("NAME")->AsString(), "管理部");
   EXPECT_EQ(F("KIND")->AsString(), "K");
@@ -459,8 +460,9 @@ TEST_F(FieldsTest, CheckAndFillCopiesTheFoundValuesOrClearsThem) {
   EXPECT_EQ(F("NAME")->AsString(), "管理部");  // a failed check fills nothing
   F("CODE")->SetAsString("");
   EXPECT_TRUE(module->CheckAndFill(F("CODE"), "CMSME", "01", "NAME,KIND", "E"));
-  EXPECT_TRUE(F("NAME")->IsNull());
-  EXPECT_TRUE(F("KIND")->IsNull());
+  EXPECT_EQ(F("NAME")->AsString(), "");
+  EXPECT_EQ(F("KIND")->AsString(), "");
+  EXPECT_TRUE(F("NAME")->ReadOnly());
 }
 
 TEST_F(FieldsTest, CheckQuietCountedCountsTheFoundValues) {
