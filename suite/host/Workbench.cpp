@@ -45,7 +45,8 @@ const Workbench::Command Workbench::kCommands[] = {
     {"closed?", 0, &Workbench::Closed}, {"quit", 0, &Workbench::Quit},
     {"key", 1, &Workbench::Key},       {"type", 1, &Workbench::Type},
     {"click", 1, &Workbench::Click},   {"focus", 1, &Workbench::Focus},
-    {"answer", 1, &Workbench::Answer}, {"dump", 0, &Workbench::Dump},
+    {"answer", 1, &Workbench::Answer}, {"choose", 1, &Workbench::Choose},
+    {"dump", 0, &Workbench::Dump},
 };
 
 std::string FormatVariant(const xkv::Variant& value) {
@@ -246,6 +247,8 @@ void Workbench::Focus(const Words& args) {
 }
 
 void Workbench::Answer(const Words& args) { xkv::DialogService().QueueAnswer(args[0]); }
+
+void Workbench::Choose(const Words&) { xkv::DialogService().QueueChoice(rest_); }
 
 void Workbench::Dump(const Words&) {
   std::string tree = xkv::DescribeForm(TargetForm());

@@ -61,6 +61,7 @@ private:
   void Click(const Words& args);
   void Focus(const Words& args);
   void Answer(const Words& args);
+  void Choose(const Words& args);
   void Dump(const Words& args);
   // The form that receives input: the active form, else the controller's form.
   xkv::TCustomForm* TargetForm() const;

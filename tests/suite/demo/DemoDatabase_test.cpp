@@ -1,5 +1,6 @@
 // The demo installation's database: make-demo with a build folder creates the demo company's
-// database and registers the in-process application server, which serves it to the module.
+// database and registers the in-process application server, which serves it to the module, and the
+// look-up server.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,5 +29,11 @@ TEST(DemoDatabase, MakeDemoRegistersTheServerOfTheDemoCompany) {
                      xkv::Variant(), xkv::Variant()};
   server.Call("AS_GetRecords", a);
   EXPECT_EQ(a[2].AsInteger(), 4);
+
+  // The look-up server beside it, and the look-up definitions the host's validator reads.
+  xkv::Variant lookup = xkv::CreateOleObjectV("PickwinS.Class1");
+  EXPECT_EQ(lookup.Call("AS_GetProviderNames").HighBound(1), -1);
+  const std::string count = "sqlite3 " + dir + "/server/DEMO.db 'SELECT COUNT(*) > 0 FROM ADMLK' | grep -qx 1";
+  EXPECT_EQ(std::system(count.c_str()), 0);
   unsetenv("XKV_REGISTRY");
 }
