@@ -157,7 +157,7 @@ bool IsMenu(TComponent* c) { return dynamic_cast<xkv::TMenu*>(c) != nullptr; }
 void ConvertComboBoxKind(TCodeConverter&, TComponent* c, Byte) {
   auto* combo = static_cast<xkv::TComboBox*>(c);
   if (combo->Style() != xkv::csSimple) combo->SetStyle(xkv::csOwnerDrawFixed);
-  if (combo->ItemIndex() < 0) combo->SetItemIndex(0);
+  if (combo->ItemIndex() < 0 && combo->Items()->Count() > 0) combo->SetItemIndex(0);
 }
 
 void ConvertMenuKind(TCodeConverter&, TComponent* c, Byte) { static_cast<xkv::TMenu*>(c)->SetOwnerDraw(true); }
@@ -445,7 +445,9 @@ void TCodeConverter::ConvertStrings(TComponent* Component, const char* Name, Byt
   if (!HasPropertyOfType(Component, Name, "TStrings")) return;
   auto* lines = dynamic_cast<TStrings*>(GetClassProp(Component, Name));
   if (!lines) return;
-  lines->SetText(ConvertVariant(Mode, lines->Text()).ToStr());
+  // Putting back an unchanged text would still reset the list (a combo box would lose its text).
+  AnsiString converted = ConvertVariant(Mode, lines->Text()).ToStr();
+  if (converted != lines->Text()) lines->SetText(converted);
 }
 
 void TCodeConverter::ConvertCaption(TComponent* Component, Byte Mode) { ConvertTextProperty(Component, "Caption", Mode); }

@@ -20,9 +20,10 @@ using namespace langtest;
 
 namespace {
 
-// Marks every text it converts, so a text converted twice shows it.
+// Marks every text it converts, so a text converted twice shows it; an empty text stays empty, as
+// with the real translator.
 int Mark(const char* open, const char* close, const char* src, int len, char* dst, int size) {
-  std::string out = open + std::string(src, len) + close;
+  std::string out = len == 0 ? std::string() : open + std::string(src, len) + close;
   if (size > static_cast<int>(out.size())) std::memcpy(dst, out.c_str(), out.size() + 1);
   else if (size > 0) dst[0] = '\0';
   return static_cast<int>(out.size());
@@ -307,4 +308,18 @@ TEST_F(CodeConverterTest, SelectPanelsTheirWay) {
   EXPECT_EQ(panel->HintWord(), "[word]");
   xkv::TListColumns* columns = panel->Columns();
   EXPECT_EQ(columns->Items(columns->Count() - 1)->Caption(), "[col]");
+}
+
+TEST_F(CodeConverterTest, AnEmptyComboBoxKeepsItsText) {
+  TLangTestForm* form = NewForm();
+  auto* combo = new TComboBox(form);
+  combo->SetName("cbEmpty");
+  combo->SetText("typed");
+  TCodeConverter* conv = Marking(form, 2);
+  conv->ConvertItems(combo, 2);   // nothing to convert: the list is not reset
+  EXPECT_EQ(combo->Text(), "typed");
+  conv->ConvertForm(form, "", true);
+  EXPECT_EQ(combo->Items()->Count(), 0);
+  EXPECT_EQ(combo->ItemIndex(), -1);   // no item 0 to select
+  EXPECT_EQ(combo->Style(), csOwnerDrawFixed);
 }

@@ -316,9 +316,9 @@ TEST(CompUtils, FitGridColumnsFillsTheGridOrWidensItsParent) {
   grid->SetClientWidth(400);
   FitGridColumns(grid);   // no data source: nothing
   EXPECT_EQ(grid->ColWidths(1), 50);
-  TDataSource source(nullptr);
-  source.SetDataSet(f.ds);
-  grid->DataSource = &source;
+  auto* source = New<TDataSource>(form);
+  source->SetDataSet(f.ds);
+  grid->DataSource = source;
   FitGridColumns(grid);   // total 174 + 2 + 17 = 193; (400 - 193) div 3 = 69
   EXPECT_EQ(grid->ColWidths(0), 20);
   EXPECT_EQ(grid->ColWidths(1), 119);
