@@ -221,9 +221,10 @@ std::string WideToUtf8(const WideString& w) {
   std::string out;
   for (size_t i = 0; i < w.size(); ++i) {
     char32_t cp = w[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < w.size()) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF)
       cp = 0x10000 + ((cp - 0xD800) << 10) + (w[++i] - 0xDC00);
-    }
+    else if (cp >= 0xD800 && cp <= 0xDFFF)
+      cp = 0xFFFD;  // a lone surrogate
     if (cp < 0x80) out += static_cast<char>(cp);
     else if (cp < 0x800) { out += static_cast<char>(0xC0 | cp >> 6); out += static_cast<char>(0x80 | (cp & 0x3F)); }
     else if (cp < 0x10000) {

@@ -2,6 +2,7 @@
 #include "suite/appserver/AppServer.h"
 
 #include "platform/com/ComObj.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Module.h"
@@ -72,7 +73,7 @@ TAppServer::TAppServer(const AnsiString& databaseFile) : session_(databaseFile) 
     TSqlStatement st = session_.Writer().Prepare("SELECT MT003 FROM ADMMT WHERE MT001 = ? AND MT002 = ?");
     st.BindText(1, session_.CompanyId());
     st.BindText(2, xkv::UpperCase(xkv::Trim(Arg(a, 1).ToStr())));
-    return Variant(st.Step() ? DbTextToWide(st.RawText(0)) : xkv::WideString());
+    return Variant(st.Step() ? xkv::Utf8ToWide(st.RawText(0)) : xkv::WideString());
   });
   Method("LoadTable", [this](VariantArgs& a) {
     schemes_->Load(Arg(a, 0));

@@ -18,8 +18,6 @@ using xkv::Variant;
 // Process code page to the database's UTF-8 and back; ASCII texts pass unchanged.
 std::string ToDbText(const AnsiString& text);
 AnsiString FromDbText(const char* utf8, size_t length);
-std::string WideToDbText(const xkv::WideString& text);
-xkv::WideString DbTextToWide(const std::string& utf8);
 
 class TSqlStatement {
 public:
