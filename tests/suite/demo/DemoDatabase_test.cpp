@@ -36,4 +36,8 @@ TEST(DemoDatabase, MakeDemoRegistersTheServerOfTheDemoCompany) {
   const std::string count = "sqlite3 " + dir + "/server/DEMO.db 'SELECT COUNT(*) > 0 FROM ADMLK' | grep -qx 1";
   EXPECT_EQ(std::system(count.c_str()), 0);
   unsetenv("XKV_REGISTRY");
+
+  // The client folder holds what the module loads from its installation.
+  for (const char* file : {"Language", "Lingvale.so", "MultiLanguage/CHS/TfrmRadical.Lng"})
+    EXPECT_EQ(std::system(("test -f " + dir + "/client/" + file).c_str()), 0) << file;
 }
