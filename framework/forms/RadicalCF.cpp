@@ -12,6 +12,7 @@ namespace vorn {
 XKV_DEFINE_CLASS(TfrmRadical, TXKForm, meta.Handler("FormCreate", &TfrmRadical::FormCreate))
 
 TfrmRadical::TfrmRadical(xkv::TComponent* owner) : TXKForm(owner) {
+  Font()->SetCharset(xkv::ANSI_CHARSET);
   OnCreate = xkv::Bind(this, &TfrmRadical::FormCreate);
 }
 
