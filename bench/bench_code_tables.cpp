@@ -14,6 +14,7 @@
 #include "framework/services/CodeTables.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/win/Module.h"
+#include "FigureReporter.h"
 
 namespace {
 
@@ -105,20 +106,6 @@ BENCHMARK(BM_GBToBig5Text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IconvGBKToBig5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCCs2t)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's speed for the figures.
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto it = run.counters.find("bytes_per_second");
-      if (!run.error_occurred && it != run.counters.end())
-        megabytesPerSecond[run.run_name.function_name] = it->second.value / 1e6;
-    }
-  }
-  std::map<std::string, double> megabytesPerSecond;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,9 +121,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  auto& speed = reporter.megabytesPerSecond;
-  const double tables = speed["BM_GBToBig5Text"], iconvSpeed = speed["BM_IconvGBKToBig5"],
-               opencc = speed["BM_OpenCCs2t"];
+  auto speed = [&](const char* name) { return reporter.Counter(name, "bytes_per_second") / 1e6; };
+  const double tables = speed("BM_GBToBig5Text"), iconvSpeed = speed("BM_IconvGBKToBig5"),
+               opencc = speed("BM_OpenCCs2t");
   std::printf("figure gbtobig5text_mb_per_s %.1f\n", tables);
   std::printf("figure iconv_gbk_to_big5_mb_per_s %.1f\n", iconvSpeed);
   std::printf("figure opencc_s2t_mb_per_s %.1f\n", opencc);

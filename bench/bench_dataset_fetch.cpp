@@ -15,6 +15,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/MemoryProvider.h"
 #include "platform/rtl/SysUtils.h"
+#include "FigureReporter.h"
 
 namespace {
 
@@ -117,18 +118,6 @@ BENCHMARK(BM_PlainVectors)->Unit(benchmark::kMillisecond);
 // Heap bytes in use.
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
-// Prints the table without colours (so the figure lines stay plain) and keeps each run's time.
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-  FigureReporter() : ConsoleReporter(OO_None) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred) seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,7 +146,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const double fetch = reporter.seconds["BM_DataSetFetch"], build = reporter.seconds["BM_PlainVectors"];
+  const double fetch = reporter.Time("BM_DataSetFetch"), build = reporter.Time("BM_PlainVectors");
   std::printf("figure master_records %d\n", masters);
   std::printf("figure dataset_fetch_to_plain_vectors_time_ratio %.2f\n", build > 0 ? fetch / build : 0.0);
   std::printf("figure dataset_bytes_per_master_record %.0f\n", dataSetBytes);

@@ -19,6 +19,7 @@
 #include "suite/appserver/AppServer.h"
 #include "suite/appserver/SocketServer.h"
 #include "suite/appserver/SqlDatabase.h"
+#include "FigureReporter.h"
 
 namespace {
 
@@ -156,17 +157,6 @@ BENCHMARK(BM_BareSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Socket)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's time per iteration for the figures.
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred) milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> milliseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,8 +178,8 @@ int main(int argc, char** argv) {
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto& ms = reporter.milliseconds;
-    double bare = ms["BM_BareSqlite"], inProcess = ms["BM_InProcess"], socket = ms["BM_Socket"];
+    double bare = reporter.Time("BM_BareSqlite"), inProcess = reporter.Time("BM_InProcess"),
+           socket = reporter.Time("BM_Socket");
     std::printf("figure master_records %d\n", masters);
     std::printf("figure bare_sqlite_ms %.1f\n", bare);
     std::printf("figure inprocess_ms %.1f\n", inProcess);
