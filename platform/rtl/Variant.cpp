@@ -246,7 +246,10 @@ Variant& Variant::operator[](int index) {
   return MutableArray().Items[off];
 }
 
-const Variant& Variant::operator[](int index) const { return arr_->Items[Offset(&index, 1)]; }
+const Variant& Variant::operator[](int index) const {
+  size_t off = Offset(&index, 1);  // raises before the array is touched
+  return arr_->Items[off];
+}
 
 Variant& Variant::At(std::initializer_list<int> indices) {
   size_t off = Offset(indices.begin(), indices.size());
@@ -254,7 +257,8 @@ Variant& Variant::At(std::initializer_list<int> indices) {
 }
 
 const Variant& Variant::At(std::initializer_list<int> indices) const {
-  return arr_->Items[Offset(indices.begin(), indices.size())];
+  size_t off = Offset(indices.begin(), indices.size());
+  return arr_->Items[off];
 }
 
 void Variant::Redim(int high) {

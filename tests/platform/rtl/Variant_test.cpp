@@ -44,6 +44,9 @@ TEST(Variant, ArraysHaveBoundsAndRaiseOutOfRange) {
   EXPECT_THROW(a[4], EVariantError);
   EXPECT_THROW(a[-1], EVariantError);
   EXPECT_THROW(Variant(1)[0], EVariantError);
+  const Variant scalar(1);
+  EXPECT_THROW(scalar[0], EVariantError);
+  EXPECT_THROW(scalar.At({0, 0}), EVariantError);
 
   Variant m = VarArrayCreate({{1, 2}, {0, 1}});
   m.At({2, 1}) = 7;
