@@ -80,7 +80,7 @@ TEST(Workbench, InputCommandsReachTheActiveForm) {
             "event hecCreated\n"
             "result StartProgram 0\n"
             "event hecShown\n"
-            "TfrmRadical visible active\n"
+            "TfrmRadical \"[]\" visible active\n"  // no program information without a database
             "error unknown key Nope\n"
             "error unknown shift hyper\n"
             "error TfrmRadical has no component btnNone\n"
