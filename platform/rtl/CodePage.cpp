@@ -47,11 +47,29 @@ char16_t DecodeWithIconv(iconv_t cd, const char* bytes, size_t len) {
   return out[0];
 }
 
+// The pair that iconv writes for a character; 0 when it writes no pair. It settles which of two pairs that
+// decode to one character the character is written as (code page 950 has two such characters).
+std::uint16_t EncodeWithIconv(iconv_t cd, char16_t u) {
+  char* in = reinterpret_cast<char*>(&u);
+  size_t inLeft = sizeof u;
+  unsigned char out[4];
+  char* outPtr = reinterpret_cast<char*>(out);
+  size_t outLeft = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || sizeof out - outLeft != 2) return 0;
+  return static_cast<std::uint16_t>(out[0] << 8 | out[1]);
+}
+
 std::unique_ptr<CodeTable> BuildTable(UINT cp) {
   const char* name = IconvName(cp);
   if (!name) throw EConvertError("Unsupported code page " + std::to_string(cp));
   iconv_t cd = iconv_open("UTF-16LE", name);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw EConvertError(std::string("No converter for ") + name);
+  iconv_t encoder = iconv_open(name, "UTF-16LE");
+  if (encoder == reinterpret_cast<iconv_t>(-1)) {
+    iconv_close(cd);
+    throw EConvertError(std::string("No converter for ") + name);
+  }
   auto t = std::make_unique<CodeTable>();
   t->dbcs = cp == CP_GBK || cp == CP_BIG5;
   for (int b = 0; b < 256; ++b) {
@@ -68,10 +86,14 @@ std::unique_ptr<CodeTable> BuildTable(UINT cp) {
         char16_t u = DecodeWithIconv(cd, pair, 2);
         if (!u) continue;
         t->pairs[lead << 8 | trail] = u;
-        if (!t->reverse[u]) t->reverse[u] = static_cast<std::uint16_t>(lead << 8 | trail);
+        if (!t->reverse[u])
+          t->reverse[u] = static_cast<std::uint16_t>(lead << 8 | trail);
+        else if (std::uint16_t written = EncodeWithIconv(encoder, u))
+          t->reverse[u] = written;
       }
     }
   }
+  iconv_close(encoder);
   iconv_close(cd);
   return t;
 }

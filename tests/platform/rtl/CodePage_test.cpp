@@ -18,6 +18,8 @@ const CodePageCase kCases[] = {
     {CP_GBK, "\x80", u"€"},
     {CP_BIG5, "\xA4\xA4\xA4\xE5", u"中文"},
     {CP_BIG5, "\xA3\xE1", u"€"},
+    // Two pairs of code page 950 decode to each of these; the characters are written as the later ones.
+    {CP_BIG5, "\xA4\x51\xA4\xCA", u"十卅"},
     {CP_US, "abc", u"abc"},
 };
 
@@ -28,6 +30,10 @@ TEST(CodePage, ConvertsBothWaysInEachCodePage) {
     EXPECT_EQ(AnsiToWide(c.bytes, c.codePage), c.wide) << c.codePage;
     EXPECT_EQ(WideToAnsi(c.wide, c.codePage), c.bytes) << c.codePage;
   }
+}
+
+TEST(CodePage, BothPairsOfADoubledCharacterDecode) {
+  EXPECT_EQ(AnsiToWide("\xA2\xCC\xA2\xCE", CP_BIG5), u"十卅");
 }
 
 TEST(CodePage, UnmappableTextBecomesTheDefaultCharacter) {
