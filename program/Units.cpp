@@ -3,9 +3,9 @@
 
 #include <iterator>
 
-#include "framework/forms/RadicalCF.h"
+#include "framework/formroot/RadicalCF.h"
+#include "framework/host/DLLMTCtrller.h"
 #include "framework/services/CodeTables.h"
-#include "framework/services/DLLMTCtrller.h"
 #include "framework/services/RegFields.h"
 
 namespace vorn {

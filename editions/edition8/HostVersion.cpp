@@ -1,5 +1,5 @@
 // Edition 8 accepts the host interface versions 7000 to 7099.
-#include "framework/services/HostVersion.h"
+#include "framework/host/HostVersion.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"

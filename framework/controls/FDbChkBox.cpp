@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/db/FieldClasses.h"
+#include "platform/dbctrls/ControlLink.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace vorn {
@@ -48,12 +49,11 @@ XKV_DEFINE_CLASS(TFDbCheckBox, TBitCheckBox,
                      .Property("ValueUnchecked", &TFDbCheckBox::ValueUnchecked, &TFDbCheckBox::SetValueUnchecked)
                      .Property("AutoCaption", &TFDbCheckBox::AutoCaption, &TFDbCheckBox::SetAutoCaption))
 
-TFDbCheckBox::TFDbCheckBox(TComponent* owner) : TBitCheckBox(owner), dataLink_(New<TFieldDataLink>()) {
+TFDbCheckBox::TFDbCheckBox(TComponent* owner) : TBitCheckBox(owner), dataLink_(xkv::NewControlLink(this)) {
   TControlStyle style = ControlStyle();
   style.Include(csReplicatable);
   SetControlStyle(style);
   SetState(cbUnchecked);
-  dataLink_->Control = this;
   dataLink_->OnDataChange = Bind(this, &TFDbCheckBox::DataChange);
   dataLink_->OnUpdateData = Bind(this, &TFDbCheckBox::UpdateData);
 }

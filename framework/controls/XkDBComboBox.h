@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/controls/XkvEdit.h"
-#include "platform/db/wwDBComboBox.h"
+#include "platform/dbctrls/wwDBComboBox.h"
 
 namespace vorn {
 

@@ -1,6 +1,8 @@
 // TXkDBRadioGroup: the field's text selects a button, a chosen button writes its value.
 #include "framework/controls/XkDBRadioGroup.h"
 
+#include "platform/dbctrls/ControlLink.h"
+
 namespace vorn {
 
 using namespace xkv;
@@ -17,8 +19,7 @@ XKV_DEFINE_CLASS(TXkDBRadioGroup, TXkRadioGroup,
                      .Event("OnChange", &TXkDBRadioGroup::OnChange))
 
 TXkDBRadioGroup::TXkDBRadioGroup(TComponent* owner)
-    : TXkRadioGroup(owner), dataLink_(New<TFieldDataLink>()), values_(std::make_unique<TStringList>()) {
-  dataLink_->Control = this;
+    : TXkRadioGroup(owner), dataLink_(xkv::NewControlLink(this)), values_(std::make_unique<TStringList>()) {
   dataLink_->OnDataChange = Bind(this, &TXkDBRadioGroup::DataChange);
   dataLink_->OnUpdateData = Bind(this, &TXkDBRadioGroup::UpdateData);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/controls/XkRadioButton.h"
-#include "platform/rtl/StringList.h"
+#include "platform/classes/StringList.h"
 
 namespace vorn {
 

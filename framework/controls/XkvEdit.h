@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/controls/GSpdBtn.h"
-#include "platform/db/DBCtrls.h"
+#include "platform/dbctrls/DBCtrls.h"
 
 namespace vorn {
 

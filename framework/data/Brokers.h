@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/classes/Component.h"
-#include "platform/rtl/StringList.h"
+#include "platform/classes/StringList.h"
 #include "platform/ui/Dialogs.h"
 
 namespace xkv {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "framework/base/CompUtils.h"
+#include "framework/base/LangController.h"
 #include "framework/data/AppServerIntf.h"
 #include "framework/data/HostServices.h"
-#include "framework/services/CompUtils.h"
-#include "framework/services/LangController.h"
 #include "framework/services/OrkestelINI.h"
 #include "framework/services/libStrs.h"
 #include "platform/com/ComObj.h"

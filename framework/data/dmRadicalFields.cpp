@@ -5,7 +5,7 @@
 // character of DateSeparator.
 #include "framework/data/dmRadical.h"
 
-#include "framework/services/CompUtils.h"
+#include "framework/base/CompUtils.h"
 #include "framework/services/libStrs.h"
 #include "platform/db/FieldClasses.h"
 #include "platform/rtl/Exceptions.h"

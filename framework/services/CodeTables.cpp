@@ -23,58 +23,14 @@ namespace vorn {
 using xkv::Byte;
 using xkv::DWORD;
 using xkv::UINT;
+using codetable::Big5PairIndex;
+using codetable::GBPairIndex;
 
 namespace {
 
 constexpr char kLanguageFileName[] = "Language";
 constexpr char kMissingTableNotice[] = "Can't find file Language !!";
 constexpr char kOrkestelKey[] = "Software\\XKV\\Orkestel";
-
-// ---------------------------------------------------------------------------------------------------
-// Table indexes
-
-// A block of GBK pairs laid out row by row: index = base + (lead - firstLead) * rowLength + (trail - trailLow).
-struct PairBlock {
-  Byte leadLow, leadHigh, trailLow, trailHigh;
-  int base;
-  Byte firstLead;
-  int rowLength;
-};
-
-// The five GBK regions of the GB table, tried in this order. The symbol rows and the GB2312 hanzi share
-// rows of 94 counted from lead 0xA1, so rows 0xAA-0xAF stay empty.
-constexpr PairBlock kGBBlocks[] = {
-    {0xA1, 0xA9, 0xA1, 0xFE, 0, 0xA1, 94},
-    {0xB0, 0xF7, 0xA1, 0xFE, 0, 0xA1, 94},
-    {0x81, 0xA0, 0x40, 0xFE, 8178, 0x81, 191},
-    {0xAA, 0xFE, 0x40, 0xA0, 14290, 0xAA, 97},
-    {0xA8, 0xA9, 0x40, 0xA0, 22535, 0xA8, 97},
-};
-
-// The two trail ranges of a BIG5 row of 157 characters; the lead byte is not checked.
-struct TrailRange {
-  Byte low, high;
-  int offset;
-};
-constexpr TrailRange kBig5Trails[] = {{0x40, 0x7E, 0}, {0xA1, 0xFE, 63}};
-constexpr Byte kBig5FirstLead = 0xA1;
-constexpr int kBig5RowLength = 157;
-
-int GBPairIndex(Byte lead, Byte trail) {
-  for (const PairBlock& b : kGBBlocks)
-    if (lead >= b.leadLow && lead <= b.leadHigh && trail >= b.trailLow && trail <= b.trailHigh)
-      return b.base + (lead - b.firstLead) * b.rowLength + (trail - b.trailLow);
-  return -1;
-}
-
-int Big5PairIndex(Byte lead, Byte trail) {
-  for (const TrailRange& r : kBig5Trails)
-    if (trail >= r.low && trail <= r.high) {
-      int index = (lead - kBig5FirstLead) * kBig5RowLength + r.offset + (trail - r.low);
-      return index >= 0 ? index : -1;
-    }
-  return -1;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Loaded tables
@@ -310,14 +266,6 @@ int ExtendedWideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* src,
 }  // namespace
 
 // -----------------------------------------------------------------------------------------------------
-
-int GBIndex(const AnsiString& pair) {
-  return pair.size() < 2 ? -1 : GBPairIndex(static_cast<Byte>(pair[0]), static_cast<Byte>(pair[1]));
-}
-
-int Big5Index(const AnsiString& pair) {
-  return pair.size() < 2 ? -1 : Big5PairIndex(static_cast<Byte>(pair[0]), static_cast<Byte>(pair[1]));
-}
 
 Word ParseHexCode(const AnsiString& value) {
   bool valid = value.size() >= 5;

@@ -2,6 +2,7 @@
 // of the process's code-page-950 conversions that keeps extended BIG5 characters through wide text.
 #pragma once
 
+#include "framework/services/CodeTableIndex.h"
 #include "platform/rtl/Types.h"
 
 namespace vorn {
@@ -25,10 +26,6 @@ void ReleaseLanguageTable();
 // Folder of the loaded file (with a trailing delimiter); empty while nothing is loaded.
 AnsiString LanguageTableFolder();
 
-// Table index of the pair at the start of the text; -1 when there is none or the text is shorter than
-// two bytes.
-int GBIndex(const AnsiString& pair);
-int Big5Index(const AnsiString& pair);
 // The code of an entry's value: its second to fifth characters, four hexadecimal digits (0-9, A-F).
 Word ParseHexCode(const AnsiString& value);
 // The two bytes of a code, high byte first.

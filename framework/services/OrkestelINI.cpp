@@ -5,10 +5,9 @@
 
 #include "framework/services/TarvelU.h"
 #include "framework/services/libStrs.h"
+#include "platform/classes/IniFiles.h"
 #include "platform/rtl/CodePage.h"
-#include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 
 namespace vorn {

@@ -5,10 +5,9 @@
 
 #include "framework/services/OrkestelINI.h"
 #include "framework/services/libStrs.h"
+#include "platform/classes/IniFiles.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Module.h"
 
 namespace vorn {
 

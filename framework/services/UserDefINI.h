@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/classes/Object.h"
-#include "platform/rtl/StringList.h"
+#include "platform/classes/StringList.h"
 
 namespace vorn {
 

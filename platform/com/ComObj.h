@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/com/Dispatch.h"
+#include "platform/rtl/Dispatch.h"
 
 namespace xkv {
 

@@ -147,7 +147,7 @@ private:
   bool modified_ = false;
 };
 
-// Focuses a control when it can; answers whether it did. The user-interface layer installs it.
+// Focuses a control when it can; answers whether it did. The data-aware controls install it.
 using TFocusControlHandler = bool (*)(TComponent* control);
 void SetFocusControlHandler(TFocusControlHandler handler);
 

@@ -66,7 +66,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/com/Dispatch.h"
+#include "platform/rtl/Dispatch.h"
 
 namespace xkv {
 

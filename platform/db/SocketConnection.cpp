@@ -13,9 +13,9 @@
 #include <fcntl.h>
 #include <mutex>
 
-#include "platform/com/Dispatch.h"
 #include "platform/db/Provider.h"
 #include "platform/db/WireFormat.h"
+#include "platform/rtl/Dispatch.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 

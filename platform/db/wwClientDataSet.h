@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "platform/classes/StringList.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/rtl/StringList.h"
 
 namespace xkv {
 

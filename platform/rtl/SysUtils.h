@@ -126,6 +126,13 @@ TDateTime StrToTime(const AnsiString& text);
 bool TryStrToDateTime(const AnsiString& text, TDateTime& value);
 TDateTime StrToDateTime(const AnsiString& text);
 
+// ---- Paths
+constexpr char PathDelim = '/';
+AnsiString IncludeTrailingPathDelimiter(const AnsiString& path);
+AnsiString ExtractFilePath(const AnsiString& fileName);   // with the trailing delimiter
+AnsiString ExtractFileName(const AnsiString& fileName);
+AnsiString ExtractFileExt(const AnsiString& fileName);    // with the dot
+
 // ---- Files, folders and the environment
 bool FileExists(const AnsiString& fileName);               // a file, not a folder
 bool DirectoryExists(const AnsiString& dir);

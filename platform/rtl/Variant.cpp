@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "platform/com/Dispatch.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Dispatch.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/rtl/CodePage.h"
 
 namespace xkv {
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/db/DataSource.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -510,22 +509,8 @@ void TApplication::ControlDestroyed(TControl* control) { input_.Forget(control);
 
 // ---------------------------------------------------------------- TScreen
 
-namespace {
-
-// Lets a field focus the control that shows it (TField::FocusControl, required-field checks).
-bool FocusFieldControl(TComponent* control) {
-  auto* win = dynamic_cast<TWinControl*>(control);
-  if (!win || !win->CanFocus()) return false;
-  win->SetFocus();
-  return true;
-}
-
-}  // namespace
-
 TScreen::TScreen(TComponent* owner)
-    : TComponent(owner), hintFont_(new TFont), iconFont_(new TFont), menuFont_(new TFont) {
-  SetFocusControlHandler(&FocusFieldControl);
-}
+    : TComponent(owner), hintFont_(new TFont), iconFont_(new TFont), menuFont_(new TFont) {}
 
 TScreen::~TScreen() {
   hintFont_->Free();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/StringList.h"
+#include "platform/classes/StringList.h"
 #include "platform/ui/Controls.h"
 
 namespace xkv {

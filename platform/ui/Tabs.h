@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/rtl/StringList.h"
+#include "platform/classes/StringList.h"
 #include "platform/ui/Controls.h"
 
 namespace xkv {

@@ -1,4 +1,4 @@
-// Module and executable file names, and the basic path splitting.
+// Module and executable file names.
 #include "platform/win/Module.h"
 
 #include <dlfcn.h>
@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <cstdlib>
+
+#include "platform/rtl/SysUtils.h"
 
 namespace xkv {
 
@@ -25,26 +27,5 @@ AnsiString ExecutableFileName() {
 }
 
 AnsiString ExecutableDir() { return ExtractFilePath(ExecutableFileName()); }
-
-AnsiString IncludeTrailingPathDelimiter(const AnsiString& path) {
-  if (!path.empty() && path.back() == PathDelim) return path;
-  return path + PathDelim;
-}
-
-AnsiString ExtractFilePath(const AnsiString& fileName) {
-  size_t slash = fileName.rfind(PathDelim);
-  return slash == AnsiString::npos ? AnsiString() : fileName.substr(0, slash + 1);
-}
-
-AnsiString ExtractFileName(const AnsiString& fileName) {
-  size_t slash = fileName.rfind(PathDelim);
-  return slash == AnsiString::npos ? fileName : fileName.substr(slash + 1);
-}
-
-AnsiString ExtractFileExt(const AnsiString& fileName) {
-  AnsiString name = ExtractFileName(fileName);
-  size_t dot = name.rfind('.');
-  return dot == AnsiString::npos ? AnsiString() : name.substr(dot);
-}
 
 }  // namespace xkv

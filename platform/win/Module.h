@@ -11,10 +11,4 @@ AnsiString ModuleFileNameOf(const void* addressInModule);
 AnsiString ExecutableFileName();
 AnsiString ExecutableDir();
 
-constexpr char PathDelim = '/';
-AnsiString IncludeTrailingPathDelimiter(const AnsiString& path);
-AnsiString ExtractFilePath(const AnsiString& fileName);   // with the trailing delimiter
-AnsiString ExtractFileName(const AnsiString& fileName);
-AnsiString ExtractFileExt(const AnsiString& fileName);    // with the dot
-
 }  // namespace xkv

@@ -5,7 +5,6 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "suite/appserver/BaseLimits.h"
 #include "suite/appserver/DocumentProvider.h"

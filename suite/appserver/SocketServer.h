@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/com/Dispatch.h"
+#include "platform/rtl/Dispatch.h"
 
 namespace suite::appserver {
 

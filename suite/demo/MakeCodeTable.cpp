@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/services/CodeTables.h"
+#include "framework/services/CodeTableIndex.h"
 #include "platform/rtl/CodePage.h"
 
 namespace suite::demo {

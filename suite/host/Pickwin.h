@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "platform/com/Dispatch.h"
+#include "platform/rtl/Dispatch.h"
 #include "suite/host/HostDatabase.h"
 
 namespace suite {

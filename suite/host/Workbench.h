@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/services/DLLBaseCtrller.h"
+#include "framework/host/DLLBaseCtrller.h"
 #include "platform/ui/Forms.h"
 
 namespace suite {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/data/Brokers.h"
-#include "platform/com/Dispatch.h"
+#include "platform/rtl/Dispatch.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"

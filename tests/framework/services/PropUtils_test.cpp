@@ -3,7 +3,7 @@
 
 #include "framework/services/PropUtils.h"
 #include "platform/classes/Component.h"
-#include "platform/rtl/StringList.h"
+#include "platform/classes/StringList.h"
 
 using namespace xkv;
 using namespace vorn;

@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/com/Dispatch.h"
+#include "platform/rtl/Dispatch.h"
 #include "platform/rtl/Exceptions.h"
 
 using namespace xkv;

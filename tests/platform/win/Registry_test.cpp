@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 

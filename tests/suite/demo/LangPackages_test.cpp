@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "framework/services/LangController.h"
+#include "framework/base/LangController.h"
 
 using namespace vorn;
 

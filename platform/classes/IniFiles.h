@@ -1,0 +1,47 @@
+// Ini files with the rules of the system's profile files: section and key names without letter case,
+// values trimmed (one pair of enclosing quotes removed), the first of duplicate sections or keys wins,
+// ";" starts a comment line, a missing file reads as empty. Every call reads the file afresh; every
+// change rewrites it whole (through a temporary file beside it) with CR LF line ends.
+#pragma once
+
+#include "platform/classes/Object.h"
+#include "platform/classes/StringList.h"
+
+namespace xkv {
+
+class TIniFile : public TObject {
+  XKV_CLASS(TIniFile, TObject)
+public:
+  explicit TIniFile(AnsiString fileName) : fileName_(std::move(fileName)) {}
+
+  const AnsiString& FileName() const { return fileName_; }
+
+  AnsiString ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& fallback) const;
+  // The value as a decimal or hexadecimal ("$", "0x") integer; fallback when missing or no number.
+  Integer ReadInteger(const AnsiString& section, const AnsiString& ident, Integer fallback) const;
+  // Integer value not 0; fallback when missing or no number.
+  bool ReadBool(const AnsiString& section, const AnsiString& ident, bool fallback) const;
+  // The key names of the section, in file order.
+  void ReadSection(const AnsiString& section, TStrings* idents) const;
+  void ReadSections(TStrings* sections) const;
+  // "name=value" for every key of the section.
+  void ReadSectionValues(const AnsiString& section, TStrings* values) const;
+  bool SectionExists(const AnsiString& section) const;
+  bool ValueExists(const AnsiString& section, const AnsiString& ident) const;
+
+  // Writing raises EIniFileException when the file cannot be written, and for a name or value that
+  // would not read back as written: line breaks anywhere, "=" in a key, a key starting with "[" or
+  // ";", "]" in a section name, or an empty section or key.
+  void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
+  void WriteInteger(const AnsiString& section, const AnsiString& ident, Integer value);
+  void WriteBool(const AnsiString& section, const AnsiString& ident, bool value);
+  void DeleteKey(const AnsiString& section, const AnsiString& ident);
+  void EraseSection(const AnsiString& section);
+  // Changes are written at once; nothing is pending.
+  void UpdateFile() {}
+
+private:
+  AnsiString fileName_;
+};
+
+}  // namespace xkv

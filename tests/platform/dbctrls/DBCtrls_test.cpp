@@ -1,0 +1,124 @@
+// The data-aware edit and combo box: what they show, how typing edits the record, and leaving.
+#include "platform/dbctrls/DBCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/FieldClasses.h"
+#include "platform/dbctrls/wwDBComboBox.h"
+#include "platform/ui/UiFixture.h"
+
+using namespace xkv;
+
+namespace {
+
+class DBCtrlsTest : public xkv::testing::UiTest {
+public:
+  void Refuse(TField*) { throw EDatabaseError("refused"); }
+
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    form = New<TForm>(nullptr);
+    data = New<TClientDataSet>(form);
+    data->FieldDefs().Add("CODE", ftString, 6);
+    data->FieldDefs().Add("QTY", ftFloat);
+    data->CreateDataSet();
+    data->Append();
+    data->FieldByName("CODE")->SetAsString("A01");
+    data->FieldByName("QTY")->SetAsFloat(1234.5);
+    data->Post();
+    source = New<TDataSource>(form);
+    source->SetDataSet(data);
+    other = new TEdit(form);
+    other->SetParent(form);
+    edit = new TDBEdit(form);
+    edit->SetParent(form);
+    edit->SetTop(30);
+    edit->SetDataSource(source);
+  }
+  TInput& Input() { return Application()->Input(); }
+  TForm* form = nullptr;
+  TClientDataSet* data = nullptr;
+  TDataSource* source = nullptr;
+  TEdit* other = nullptr;
+  TDBEdit* edit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DBCtrlsTest, ShowsTheDisplayTextAndEditsTheEditText) {
+  auto* qty = static_cast<TFloatField*>(data->FieldByName("QTY"));
+  qty->DisplayFormat = "#,##0.00";
+  qty->EditFormat = "0.0";
+  edit->SetDataField("QTY");
+  EXPECT_EQ(edit->Text(), "1,234.50");
+  form->Show();
+  Input().Focus(edit);
+  EXPECT_EQ(edit->Text(), "1234.5");  // the edit text while focused
+  Input().TypeText("77");
+  EXPECT_EQ(data->State(), dsEdit);
+  Input().Focus(other);
+  EXPECT_DOUBLE_EQ(data->FieldByName("QTY")->AsFloat(), 77);
+  EXPECT_EQ(edit->Text(), "77.00");
+}
+
+TEST_F(DBCtrlsTest, StringFieldsLimitTheLengthAndEscapeShowsTheFieldAgain) {
+  edit->SetDataField("CODE");
+  EXPECT_EQ(edit->MaxLength(), 6);
+  form->Show();
+  Input().Focus(edit);
+  Input().TypeText("ABCDEFGH");
+  EXPECT_EQ(edit->Text(), "ABCDEF");
+  Input().KeyDown(VK_ESCAPE);
+  EXPECT_EQ(edit->Text(), "A01");
+  EXPECT_EQ(edit->SelLength(), 3);
+  data->SetReadOnly(true);
+  data->Cancel();
+  Input().TypeText("Z");
+  EXPECT_EQ(edit->Text(), "A01");
+  EXPECT_EQ(data->State(), dsBrowse);
+}
+
+TEST_F(DBCtrlsTest, AFailedWriteOnLeavingKeepsTheFocus) {
+  edit->SetDataField("CODE");
+  data->FieldByName("CODE")->OnValidate = Bind(this, &DBCtrlsTest::Refuse);
+  form->Show();
+  Input().Focus(edit);
+  Input().TypeText("B");
+  Input().Focus(other);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(DialogService().Records().size(), 1u);
+  EXPECT_EQ(data->FieldByName("CODE")->AsString(), "A01");
+  EXPECT_EQ(edit->SelLength(), 1);
+}
+
+TEST_F(DBCtrlsTest, ComboBoxWritesTheChosenItem) {
+  auto* combo = new TwwDBComboBox(form);
+  combo->SetParent(form);
+  combo->SetTop(60);
+  combo->Items()->SetCommaText("A01,B02");
+  combo->SetDataSource(source);
+  combo->SetDataField("CODE");
+  EXPECT_EQ(combo->ItemIndex(), 0);
+  form->Show();
+  Input().Choose(combo, "B02");
+  EXPECT_EQ(data->State(), dsEdit);
+  Input().Focus(other);
+  EXPECT_EQ(data->FieldByName("CODE")->AsString(), "B02");
+  data->Post();
+  data->Edit();
+  data->FieldByName("CODE")->SetAsString("X");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  EXPECT_EQ(combo->Text(), "X");
+  data->Cancel();
+  EXPECT_EQ(combo->ItemIndex(), 1);
+}
+
+TEST_F(DBCtrlsTest, AFieldFocusesTheControlThatShowsIt) {
+  edit->SetDataField("CODE");
+  form->Show();
+  Input().Focus(other);
+  data->FieldByName("CODE")->FocusControl();
+  EXPECT_TRUE(edit->Focused());
+}
