@@ -1,7 +1,7 @@
 -- Seed of the demo company database: one company, its users and rights, the configuration of the
 -- journal-entry settings program VORN74, its look-ups and a handful of realistic settings.
 
-INSERT INTO ADMMA VALUES ('DEMO', '华东演示制造有限公司', 'DEMO');
+INSERT INTO ADMMA VALUES ('DEMO', '华东演示制造有限公司', 'DEMO'), ('DEMO2', '华南演示贸易有限公司', 'DEMO2');
 
 INSERT INTO ADMMB (MB001, MB002, MB003, MB008, MB009, MB010, MB011, MB012, MB013) VALUES
   ('VORN74', '分录设置作业', 'VORR74', 'N', 'E', 'VOR', 'Journal-Entry Settings', '分錄設置作業', 'VORN74C');
@@ -24,13 +24,14 @@ INSERT INTO ADMMC (MC001, MC002, MC003) VALUES
   ('DEMO', 'SYS174', 'N');
 
 -- Users: DS administers; U01 and U02 keep the settings of group G01; U03 of G02 only reads;
--- U04 has left and may no longer sign in.
+-- U04 has left and may no longer sign in; U05 works for the second company.
 INSERT INTO ADMMF VALUES
   ('DS', '系统管理员', 'DEMO', 'ADMIN', 'Y'),
   ('U01', '张伟', 'DEMO', 'G01', 'Y'),
   ('U02', '李娜', 'DEMO', 'G01', 'Y'),
   ('U03', '王芳', 'DEMO', 'G02', 'Y'),
-  ('U04', '赵磊', 'DEMO', 'G02', 'N');
+  ('U04', '赵磊', 'DEMO', 'G02', 'N'),
+  ('U05', '陈静', 'DEMO2', 'G03', 'Y');
 INSERT INTO ADMMG VALUES ('DS', 'G01'), ('DS', 'G02'), ('U03', 'G01');
 
 -- POWER_DATA: field 2 "Y" decides per document; field 3 positions 2-6 modify, delete, confirm,
@@ -63,7 +64,8 @@ INSERT INTO ADMMS (MS001, MS002, MS003, MS004, MS005) VALUES
   ('VORN74', '', 'READ_TABLES', 'CMSMQ,CMSME,ACTMA', 'N');
 
 INSERT INTO ADMMT VALUES ('DEMO', 'VORN74',
-  '<?xml version="1.0" encoding="GB2312"?><MT_User CompanyID="DEMO" ProgID="VORN74"><Components><Component ID="edMB019"><Hint>[F2]常用语查询</Hint></Component><Component ID="edMB003"><Required>-1</Required></Component></Components><gdBody1><Field ID="MC005"><DisplayWidth>24</DisplayWidth></Field></gdBody1></MT_User>');
+  '<?xml version="1.0" encoding="GB2312"?><MT_User CompanyID="DEMO" ProgID="VORN74"><Components><Component ID="edMB019"><Hint>[F2]常用语查询</Hint><DisplayLabel>备注说明</DisplayLabel></Component><Component ID="edMB003"><Required>-1</Required></Component></Components><gdBody1><Field ID="MC005"><DisplayWidth>24</DisplayWidth><DisplayLabel>部门备注</DisplayLabel></Field><Field ID="UDF01"><ControlType>Combo</ControlType><DefaultText>常规</DefaultText></Field></gdBody1></MT_User>');
+-- The second company keeps no screen-format document: its programs show their own screens.
 
 INSERT INTO ADMNH VALUES ('VORN74', '分录设置颜色',
   '<colormanager><head><component name="gdHead" enable="Y"><condition value="VORMB.MB005 = ''Y''" colorx="8388608" bkcolor="15794175" msg="区分部门"/><condition value="VORMB.MB048 = ''2''" colorx="32768" bkcolor="16777215" msg="汇总开立"/></component><component name="edMB006" enable="Y"><condition value="VORMB.MB006 = ''''" colorx="255" bkcolor="16777215" msg="未设存货科目"/></component></head><body><component name="gdBody1" enable="Y"><condition value="VORMC.MC006 = ''''" colorx="255" bkcolor="16777215" msg="未设贷方科目"/></component><component name="cdsBody1MC004" enable="N"><condition value="1 = 1" colorx="0" bkcolor="0"/></component></body></colormanager>');

@@ -171,4 +171,11 @@ TEST_F(ServerTest, ScreenFormatsComeAsWideTextOfTheConnectedCompany) {
   EXPECT_NE(text.find("[F2]常用语查询"), AnsiString::npos);
   EXPECT_EQ(c.Call("GetFormat", {Variant(u"DEMO"), Variant(u"OTHER")}).AsWideString(), u"");
   EXPECT_THROW(c.Call("GetFormat", {Variant(u"ACME"), Variant(u"VORN74")}), xkv::EOleException);
+
+  // The seeded document renames a caption and gives a user field its default; the second company has none.
+  EXPECT_NE(text.find("<DisplayLabel>部门备注</DisplayLabel>"), AnsiString::npos);
+  EXPECT_NE(text.find("<DefaultText>常规</DefaultText>"), AnsiString::npos);
+  TServerClient other(NewServer());
+  ASSERT_EQ(other.Connect("U05", "VORN74", "DEMO2", "DEMO2"), 0);
+  EXPECT_EQ(other.Call("GetFormat", {Variant(u"DEMO2"), Variant(u"VORN74")}).AsWideString(), u"");
 }
