@@ -98,6 +98,27 @@ CREATE TABLE ADMMT (
   PRIMARY KEY (MT001, MT002)
 );
 
+-- The user-defined store of the host's counter service (GetUserDefine, SetUserDefine): one XML
+-- section of settings per company, user, scope and section; the scope is a program ID, or
+-- "********************" for every program.
+CREATE TABLE ADMUD (
+  UD001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- company ID
+  UD002 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- user ID
+  UD003 VARCHAR(20) NOT NULL COLLATE RTRIM,               -- scope
+  UD004 VARCHAR(60) NOT NULL COLLATE RTRIM,               -- section name (the XML's root)
+  UD005 TEXT NOT NULL DEFAULT '',                         -- the section
+  PRIMARY KEY (UD001, UD002, UD003, UD004)
+);
+
+-- Number columns: precision and scale by table and column (the validator's NUMFD definitions).
+CREATE TABLE ADMFD (
+  FD001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- table
+  FD002 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- column
+  FD003 INTEGER NOT NULL,                                 -- precision: digits in all
+  FD004 INTEGER NOT NULL DEFAULT 0,                       -- scale: digits after the point
+  PRIMARY KEY (FD001, FD002)
+);
+
 -- Saved query schemes of a user and program (the provider pvdConSave).
 CREATE TABLE ADMCS (
   NCONDITION VARCHAR(20) NOT NULL COLLATE RTRIM,          -- scheme name
@@ -159,6 +180,16 @@ CREATE TABLE CMSMQ (
   MQ003 VARCHAR(2) NOT NULL DEFAULT '' COLLATE RTRIM,     -- document nature (Y4 stock, 91 voucher)
   MQ004 VARCHAR(1) NOT NULL DEFAULT '' COLLATE RTRIM,     -- kind: 1 voucher, 2 stock movement
   MQ005 VARCHAR(1) NOT NULL DEFAULT 'Y' COLLATE RTRIM     -- "Y" in use
+);
+
+-- Currencies and the decimals of their prices, amounts, unit costs and costs amounts.
+CREATE TABLE CMSMF (
+  MF001 VARCHAR(4) NOT NULL COLLATE RTRIM PRIMARY KEY,    -- currency code
+  MF002 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- name
+  MF003 INTEGER NOT NULL DEFAULT 0,                       -- unit price decimals
+  MF004 INTEGER NOT NULL DEFAULT 0,                       -- amount decimals
+  MF005 INTEGER NOT NULL DEFAULT 0,                       -- unit cost decimals
+  MF006 INTEGER NOT NULL DEFAULT 0                        -- costs amount decimals
 );
 
 -- Departments.

@@ -85,6 +85,17 @@ INSERT INTO CMSMQ (MQ001, MQ002, MQ003, MQ004) VALUES
   ('9102', '转账凭证', '91', '1'),
   ('9103', '收款凭证', '91', '1');
 
+INSERT INTO CMSMF VALUES
+  ('RMB', '人民币', 4, 2, 4, 2),
+  ('USD', '美元', 4, 2, 5, 2),
+  ('HKD', '港币', 4, 2, 4, 2),
+  ('JPY', '日元', 2, 0, 2, 0);
+
+-- The number columns of the journal-entry settings: user-defined numbers and the row version.
+WITH RECURSIVE n(i) AS (SELECT 51 UNION ALL SELECT i + 1 FROM n WHERE i < 62)
+INSERT INTO ADMFD SELECT t.name, 'UDF' || n.i, 16, 4 FROM n, (SELECT 'VORMB' AS name UNION ALL SELECT 'VORMC') t;
+INSERT INTO ADMFD VALUES ('VORMB', 'FLAG', 3, 0), ('VORMC', 'FLAG', 3, 0);
+
 INSERT INTO CMSME (ME001, ME002) VALUES
   ('D01', '管理部'), ('D02', '生产一部'), ('D03', '生产二部'), ('D04', '销售部'), ('D05', '财务部');
 

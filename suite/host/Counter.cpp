@@ -16,7 +16,7 @@ const Variant& Part(const Variant& params, int index, const char* function) {
 
 }  // namespace
 
-TCounter::TCounter(std::shared_ptr<THostDatabase> db) : db_(std::move(db)) {
+TCounter::TCounter(std::shared_ptr<THostDatabase> db) : db_(std::move(db)), userDefines_(db_->FileName()) {
   Method("GetSysInfo", [this](xkv::VariantArgs& a) { return SysInfo(xkv::Arg(a, 0)); });
   Method("GETCOUNTER", [this](xkv::VariantArgs& a) { return Run(xkv::Arg(a, 0).ToStr(), xkv::Arg(a, 1)); });
 }
@@ -37,6 +37,8 @@ Variant TCounter::Run(const AnsiString& function, const Variant& params) {
   static const std::pair<const char*, Variant (TCounter::*)(const Variant&)> kFunctions[] = {
       {"SimpleSql", &TCounter::SimpleSql},
       {"QueryUDFData", &TCounter::QueryUDFData},
+      {"GetUserDefine", &TCounter::GetUserDefine},
+      {"SetUserDefine", &TCounter::SetUserDefine},
   };
   for (const auto& [name, run] : kFunctions)
     if (xkv::SameText(name, function)) return (this->*run)(params);

@@ -9,12 +9,15 @@
 //     Both answer an array of rows (each an array of column values), Unassigned when nothing is
 //     found. A text that is not one read-only SELECT of the company's tables is refused with an
 //     error; so is a function the workbench does not offer.
+//       "GetUserDefine" [company, user, program, section] and "SetUserDefine" [company, user, scope,
+//     key path, value]: the user-defined store (UserDefineStore.h).
 #pragma once
 
 #include <memory>
 
 #include "platform/rtl/Dispatch.h"
 #include "suite/host/HostDatabase.h"
+#include "suite/host/UserDefineStore.h"
 
 namespace suite {
 
@@ -27,8 +30,11 @@ private:
   Variant Run(const AnsiString& function, const Variant& params);
   Variant SimpleSql(const Variant& params);
   Variant QueryUDFData(const Variant& params);
+  Variant GetUserDefine(const Variant& params) { return userDefines_.Get(params); }
+  Variant SetUserDefine(const Variant& params) { return userDefines_.Set(params); }
 
   std::shared_ptr<THostDatabase> db_;
+  TUserDefineStore userDefines_;
 };
 
 }  // namespace suite

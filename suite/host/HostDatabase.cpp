@@ -34,6 +34,8 @@ THostDatabase::THostDatabase(const AnsiString& fileName)
 
 THostDatabase::~THostDatabase() = default;
 
+const AnsiString& THostDatabase::FileName() const { return db_->FileName(); }
+
 Variant THostDatabase::Select(const AnsiString& sql, const std::vector<Variant>& params) {
   TSqlStatement st = guard_->PrepareSelect(sql);
   int count = sqlite3_bind_parameter_count(st.Handle());

@@ -27,6 +27,8 @@ public:
   THostDatabase(const THostDatabase&) = delete;
   THostDatabase& operator=(const THostDatabase&) = delete;
 
+  const AnsiString& FileName() const;
+
   // The rows of a SELECT of the host's own, the parameters bound in order to ?1, ?2, ...: an array of
   // rows, each an array of column values; Unassigned when there is no row.
   Variant Select(const AnsiString& sql, const std::vector<Variant>& params = {});
