@@ -28,15 +28,6 @@ constexpr const char* kLayoutKey = "GridViewDataPath";
 constexpr const char* kDefaultLayoutFolder = "c_Data";
 const std::vector<AnsiString> kDeleteEvents = {"AfterDelete", "AfterScroll", "BeforeDelete", "BeforeScroll"};
 
-// The data sets nested in the fields of the current record.
-std::vector<TDataSet*> NestedDataSets(TDataSet* dataSet) {
-  std::vector<TDataSet*> out;
-  for (TField* f : dataSet->FieldList())
-    if (auto* nested = dynamic_cast<xkv::TDataSetField*>(f); nested && nested->NestedDataSet())
-      out.push_back(nested->NestedDataSet());
-  return out;
-}
-
 // The data set's delete and scroll events detached for the object's life (when asked).
 class TQuietEvents {
 public:
@@ -120,6 +111,14 @@ bool ParseLayoutEntry(const AnsiString& value, TLayoutEntry& entry) {
 }
 
 }  // namespace
+
+std::vector<TDataSet*> NestedDataSets(TDataSet* DataSet) {
+  std::vector<TDataSet*> out;
+  for (TField* f : DataSet->FieldList())
+    if (auto* nested = dynamic_cast<xkv::TDataSetField*>(f); nested && nested->NestedDataSet())
+      out.push_back(nested->NestedDataSet());
+  return out;
+}
 
 bool DeleteAllRecords(TDataSet* DataSet, bool Nested, bool SuspendEvents) {
   DeleteRecords(DataSet, Nested, SuspendEvents);

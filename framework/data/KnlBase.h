@@ -3,6 +3,8 @@
 // required field, and the user's column layout of a data set kept in a grid layout file (".ugs").
 #pragma once
 
+#include <vector>
+
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/IniFiles.h"
@@ -12,6 +14,9 @@ namespace vorn {
 using xkv::AnsiString;
 using xkv::TDataSet;
 using xkv::TField;
+
+// The data sets nested in the fields of the data set's current record.
+std::vector<TDataSet*> NestedDataSets(TDataSet* DataSet);
 
 // Deletes the current record with every line nested in it, deepest lines first. A nested data set
 // with Nested set loses all its records, last first. With SuspendEvents the data set's delete and

@@ -26,14 +26,6 @@ constexpr const char* kComponents = "Components";
 constexpr const char* kFalseTexts = "N||FALSE||0";
 constexpr int kIdSuffixLength = 5;
 
-// The child elements of a node, in document order.
-std::vector<TXmlNode> ChildElements(const TXmlNode& node) {
-  std::vector<TXmlNode> out;
-  for (TXmlNode child = node.FirstChild(); child; child = child.NextSibling())
-    if (child.NodeType() == xkv::NODE_ELEMENT) out.push_back(child);
-  return out;
-}
-
 AnsiString IdOf(const TXmlNode& node) {
   xkv::Variant id = node.GetAttribute("ID");
   return id.IsNull() ? AnsiString() : id.ToStr();
@@ -111,7 +103,7 @@ AnsiString TMT_Doc::ForDisplay(const AnsiString& Text) const {
 void TMT_Doc::GetChildNode(const TXmlNode& Parent, const AnsiString& Name, bool Create, TXmlNode& Node) const {
   Node = TXmlNode();
   if (!Parent) return;
-  for (const TXmlNode& child : ChildElements(Parent))
+  for (const TXmlNode& child : xkv::ChildElements(Parent))
     if (child.NodeName() == Name) {
       Node = child;
       return;
@@ -173,10 +165,10 @@ TComponent* TMT_Doc::TargetOf(TComponent* Form, const TXmlNode& Component) const
 }
 
 void TMT_Doc::ApplyComponentSettings(TComponent* Form) {
-  for (const TXmlNode& component : ChildElements(components_)) {
+  for (const TXmlNode& component : xkv::ChildElements(components_)) {
     TComponent* target = TargetOf(Form, component);
     if (!target) continue;
-    for (const TXmlNode& setting : ChildElements(component))
+    for (const TXmlNode& setting : xkv::ChildElements(component))
       SetComponentProperty(target, setting.NodeName(), ForDisplay(setting.Text()));
   }
 }
@@ -193,7 +185,7 @@ void TMT_Doc::ApplyGridFieldSettings(TComponent* Grid, const AnsiString& Element
 #endif
     TXmlNode node;
     GetChildById(element, "Field", node, false, field->FieldName());
-    for (const TXmlNode& setting : ChildElements(node)) {
+    for (const TXmlNode& setting : xkv::ChildElements(node)) {
       AnsiString value = ForDisplay(setting.Text());
       SetComponentProperty(field, setting.NodeName(), value);
       if (setting.NodeName() == "Index") indexes.emplace_back(value, field);
@@ -205,12 +197,12 @@ void TMT_Doc::ApplyGridFieldSettings(TComponent* Grid, const AnsiString& Element
 
 #if XKV_EDITION >= 9
 void TMT_Doc::ApplyComboDefaults(TComponent* Form) {
-  for (const TXmlNode& component : ChildElements(components_)) {
+  for (const TXmlNode& component : xkv::ChildElements(components_)) {
     auto* combo = dynamic_cast<xkv::TwwDBComboBox*>(TargetOf(Form, component));
     if (!combo || !combo->Visible() || combo->Left() <= 0 || !combo->DataSource() ||
         !combo->DataSource()->DataSet() || !combo->Field())
       continue;
-    for (const TXmlNode& setting : ChildElements(component))
+    for (const TXmlNode& setting : xkv::ChildElements(component))
       if (xkv::SameText(setting.NodeName(), "DEFAULTTEXT") && !setting.Text().empty())
         AssignFieldText(combo->Field(), setting.Text(), false);
   }
@@ -221,7 +213,7 @@ void TMT_Doc::ApplyGridUdfDefaults(TComponent* Grid) {
   GetChildNode(root_, Grid->Name(), false, element);
   xkv::TDataSet* dataSet = GridDataSet(Grid);
   if (!element || !dataSet) return;
-  for (const TXmlNode& node : ChildElements(element)) {
+  for (const TXmlNode& node : xkv::ChildElements(element)) {
     AnsiString id = IdOf(node);
     TXmlNode controlType, defaultText;
     GetChildNode(node, "ControlType", false, controlType);

@@ -16,6 +16,7 @@ namespace vorn {
 namespace {
 
 constexpr int kMaxDeniedShown = 4;
+constexpr int kDesignPacketRecords = 20;
 constexpr const char* kDeniedAll = "ALL";
 constexpr const char* kPermissionFailed = "BaseCD-876(对单身或子单身加基础数据权限时出错):";
 constexpr const char* kPermissionUnreadable = "BaseCD-876(解读对单身或子单身加基础数据权限的结果时出错):";
@@ -53,6 +54,17 @@ size_t FirstOf(const AnsiString& text, std::initializer_list<const char*> words)
   return best;
 }
 
+// A data set of the module filled from the application server, as the module's resource declares it.
+xkv::TwwClientDataSet* NewServerDataSet(xkv::TComponent* owner, const char* name, xkv::TSocketConnection* server) {
+  auto* dataSet = new xkv::TwwClientDataSet(owner);
+  dataSet->SetName(name);
+  dataSet->SetRemoteServer(server);
+  dataSet->FetchOnDemand = false;
+  dataSet->SetPacketRecords(kDesignPacketRecords);
+  dataSet->ValidateWithMask = true;
+  return dataSet;
+}
+
 }  // namespace
 
 XKV_DEFINE_CLASS(TCurrencySetting, xkv::TPersistent)
@@ -78,12 +90,7 @@ TdmBase::TdmBase(xkv::TComponent* AOwner)
       CurrencyCache(std::make_unique<TStringList>()) {
   SetName("dmBase");
   MIDAS->ServerName = progid::AppServer;
-  cdsMain = new xkv::TwwClientDataSet(this);
-  cdsMain->SetName("cdsMain");
-  cdsMain->SetRemoteServer(MIDAS);
-  cdsMain->FetchOnDemand = false;
-  cdsMain->SetPacketRecords(20);
-  cdsMain->ValidateWithMask = true;
+  cdsMain = NewServerDataSet(this, "cdsMain", MIDAS);
   cdsMain->OnNewRecord = xkv::Bind(this, &TdmBase::cdsMainNewRecord);
   cdsMain->BeforeScroll = xkv::Bind(this, &TdmBase::cdsMainBeforeScroll);
   cdsMain->AfterEdit = xkv::Bind(this, &TdmBase::cdsMainAfterEdit);
@@ -95,12 +102,7 @@ TdmBase::TdmBase(xkv::TComponent* AOwner)
   dsMain->SetName("dsMain");
   dsMain->SetDataSet(cdsMain);
 #if XKV_EDITION >= 9
-  cdsMainColor = new xkv::TwwClientDataSet(this);
-  cdsMainColor->SetName("cdsMainColor");
-  cdsMainColor->SetRemoteServer(MIDAS);
-  cdsMainColor->FetchOnDemand = false;
-  cdsMainColor->SetPacketRecords(20);
-  cdsMainColor->ValidateWithMask = true;
+  cdsMainColor = NewServerDataSet(this, "cdsMainColor", MIDAS);
   dsMainColor = new xkv::TwwDataSource(this);
   dsMainColor->SetName("dsMainColor");
 #endif

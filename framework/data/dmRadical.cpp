@@ -9,6 +9,7 @@
 #include "framework/base/LangController.h"
 #include "framework/data/AppServerIntf.h"
 #include "framework/data/HostServices.h"
+#include "framework/data/KnlBase.h"
 #include "framework/services/OrkestelINI.h"
 #include "framework/services/libStrs.h"
 #include "platform/com/ComObj.h"
@@ -46,15 +47,6 @@ constexpr xkv::TFieldType kUnquotedTypes[] = {xkv::ftSmallint, xkv::ftInteger, x
 
 // The FLAG of the current record as a number; a text that is no number counts as 0.
 int FlagOf(TField* flag) { return static_cast<int>(xkv::StrToInt64Def(xkv::Trim(flag->AsString()), 0)); }
-
-// The data sets nested in the fields of a data set's current record.
-std::vector<TDataSet*> NestedDataSets(TDataSet* dataSet) {
-  std::vector<TDataSet*> out;
-  for (TField* f : dataSet->FieldList())
-    if (auto* nested = dynamic_cast<xkv::TDataSetField*>(f); nested && nested->NestedDataSet())
-      out.push_back(nested->NestedDataSet());
-  return out;
-}
 
 // Controls disabled and the ten data-set events suspended for the object's life.
 class TQuietDataSet {

@@ -324,6 +324,13 @@ TXmlNodeList TXmlNode::ChildNodes() const {
   return TXmlNodeList(std::move(nodes));
 }
 
+std::vector<TXmlNode> ChildElements(const TXmlNode& node) {
+  std::vector<TXmlNode> out;
+  for (TXmlNode child = node.FirstChild(); child; child = child.NextSibling())
+    if (child.NodeType() == NODE_ELEMENT) out.push_back(child);
+  return out;
+}
+
 TXmlNamedNodeMap TXmlNode::Attributes() const {
   return NodeType() == NODE_ELEMENT ? TXmlNamedNodeMap(*this) : TXmlNamedNodeMap();
 }

@@ -125,6 +125,9 @@ private:
   TXmlNode element_;
 };
 
+// The child elements of a node, in document order.
+std::vector<TXmlNode> ChildElements(const TXmlNode& node);
+
 class TXmlDocument {
 public:
   TXmlDocument() = default;   // no document

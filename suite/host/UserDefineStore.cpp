@@ -23,13 +23,6 @@ AnsiString Text(const Variant& params, int index, const char* function) {
   return xkv::Trim(params[params.LowBound(1) + index].ToStr());
 }
 
-std::vector<TXmlNode> ChildElements(const TXmlNode& node) {
-  std::vector<TXmlNode> out;
-  for (TXmlNode child = node.FirstChild(); child; child = child.NextSibling())
-    if (child.NodeType() == xkv::NODE_ELEMENT) out.push_back(child);
-  return out;
-}
-
 // The document of a stored or given section; no document element when the text does not load.
 TXmlDocument Section(const AnsiString& xml) {
   TXmlDocument doc = TXmlDocument::New();
@@ -39,7 +32,7 @@ TXmlDocument Section(const AnsiString& xml) {
 
 // The first child element Name of Node, created when missing.
 TXmlNode ChildNamed(const TXmlDocument& doc, TXmlNode node, const AnsiString& name) {
-  for (const TXmlNode& child : ChildElements(node))
+  for (const TXmlNode& child : xkv::ChildElements(node))
     if (child.NodeName() == name) return child;
   return node.AppendChild(doc.CreateElement(name));
 }
@@ -58,14 +51,14 @@ AnsiString Overlay(const AnsiString& common, const AnsiString& own) {
   }
   root.AppendChild(merged.CreateComment(kChildrenMark));
   std::map<AnsiString, AnsiString> ownChildren;
-  for (const TXmlNode& child : ChildElements(top)) ownChildren.emplace(child.NodeName(), child.Xml());
+  for (const TXmlNode& child : xkv::ChildElements(top)) ownChildren.emplace(child.NodeName(), child.Xml());
   AnsiString children;
-  for (const TXmlNode& child : ChildElements(base)) {
+  for (const TXmlNode& child : xkv::ChildElements(base)) {
     auto it = ownChildren.find(child.NodeName());
     children += it == ownChildren.end() ? child.Xml() : it->second;
     if (it != ownChildren.end()) ownChildren.erase(it);
   }
-  for (const TXmlNode& child : ChildElements(top))
+  for (const TXmlNode& child : xkv::ChildElements(top))
     if (ownChildren.count(child.NodeName())) children += child.Xml();
   AnsiString text = root.Xml();
   AnsiString mark = "<!--" + AnsiString(kChildrenMark) + "-->";

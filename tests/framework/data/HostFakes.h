@@ -148,4 +148,17 @@ protected:
   }
 };
 
+// The broker of a document form: user U01 of group G01, company and database DEMO, program VORN74,
+// with the fake host's Manager.
+inline vorn::TBrokers* DemoBrokers(xkv::TComponent* form, const FakeHost& host) {
+  auto* brokers = xkv::New<vorn::TBrokers>(form);
+  brokers->Manager = host.ManagerV();
+  brokers->UserID = "U01";
+  brokers->UserGroup = "G01";
+  brokers->CompanyID = "DEMO";
+  brokers->DatabaseName = "DEMO";
+  brokers->ProgramID = "VORN74";
+  return brokers;
+}
+
 }  // namespace fakes

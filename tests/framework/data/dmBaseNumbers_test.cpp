@@ -39,14 +39,9 @@ protected:
   void SetUp() override {
     HostTest::SetUp();
     form = xkv::New<TOwnerForm>(xkv::Application());
-    brokers = xkv::New<vorn::TBrokers>(form);
-    brokers->Manager = host.ManagerV();
+    brokers = DemoBrokers(form, host);
     brokers->Validator = AsVariant(host.Validator);
     brokers->Counter = AsVariant(host.Counter);
-    brokers->UserID = "U01";
-    brokers->CompanyID = "DEMO";
-    brokers->DatabaseName = "DEMO";
-    brokers->ProgramID = "VORN74";
     module = xkv::New<TNumberModule>(form);
     module->Brokers = brokers;
     host.Messages["E 100280"] = "%s 超出上限 %s!";

@@ -74,11 +74,7 @@ protected:
   void SetUp() override {
     HostTest::SetUp();
     form = xkv::New<TDocForm>(xkv::Application());
-    brokers = xkv::New<vorn::TBrokers>(form);
-    brokers->Manager = host.ManagerV();
-    brokers->UserID = "U01";
-    brokers->CompanyID = "DEMO";
-    brokers->ProgramID = "VORN74";
+    brokers = DemoBrokers(form, host);
     module = xkv::New<TBaseModule>(form);
     module->Brokers = brokers;
     module->ServerDate = "20240315";

@@ -21,13 +21,7 @@ protected:
   void SetUp() override {
     HostTest::SetUp();
     form = xkv::New<TOwnerForm>(xkv::Application());
-    brokers = xkv::New<vorn::TBrokers>(form);
-    brokers->Manager = host.ManagerV();
-    brokers->UserID = "U01";
-    brokers->CompanyID = "DEMO";
-    brokers->DatabaseName = "DEMO";
-    brokers->ProgramID = "VORN74";
-    brokers->UserGroup = "G01";
+    brokers = DemoBrokers(form, host);
     module = xkv::New<TTestModule>(form);
     module->Brokers = brokers;
     module->ServerDate = "20240315";

@@ -14,9 +14,8 @@
 #include "platform/ui/Forms.h"
 #include "suite/appserver/AppServer.h"
 #include "suite/appserver/SocketServer.h"
-#include "suite/appserver/SqlDatabase.h"
 #include "suite/host/Manager.h"
-#include "support/TempFolder.h"
+#include "tests/suite/host/DemoInstallation.h"
 
 using xkv::AnsiString;
 using xkv::Variant;
@@ -44,27 +43,17 @@ class DemoDataModule : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
     xkv::DialogService().Reset();
-    database = folder / "server/DEMO.db";
-    xkv::ForceDirectories(folder / "server/");
-    {
-      suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadWrite);
-      for (const char* script : {"schema.sql", "seed.sql", "lookups.sql"})
-        db.ExecuteFile(AnsiString(XKV_SOURCE_DIR) + "/suite/demo/" + script);
-    }
     AnsiString address = GetParam();
     int port = 211;
     if (address != "127.0.0.1") {
-      AnsiString file = database;
+      AnsiString file = folder / "server/DEMO.db";
       sockets.Serve(suite::appserver::kAppServerProgId,
                     [file] { return std::make_shared<suite::appserver::TAppServer>(file); });
       sockets.Serve("PickwinS.Class1", [] { return std::make_shared<xkv::TAutoObject>(); });
       port = sockets.Listen(address, 0);
       acceptor = std::thread([this] { sockets.Run(); });
     }
-    folder.Write("client/OrkestelC.ini", "[Server Information]\r\nComputerName=" + address +
-                                             "\r\nServerPort=" + xkv::IntToStr(port) + "\r\n");
-    folder.Write("registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\XKV\\Orkestel]\nClientPath=" + folder / "client/" +
-                                     "\n\n[HKEY_CLASSES_ROOT\\COPNV01S.Class1]\nDatabase=" + database + "\n");
+    hosttest::WriteDemoInstallation(folder, address, port);
     suite::appserver::RegisterAppServer();
     xkv::RegisterComServer("PickwinS.Class1", [] { return std::make_shared<xkv::TAutoObject>(); });
   }
@@ -96,7 +85,6 @@ protected:
 
   testsupport::TempFolder folder;
   testsupport::RegistryScope registry{folder};
-  AnsiString database;
   suite::appserver::TSocketServer sockets;
   std::thread acceptor;
   xkv::TForm* form = nullptr;

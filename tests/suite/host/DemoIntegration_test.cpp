@@ -10,9 +10,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "suite/appserver/AppServer.h"
-#include "suite/appserver/SqlDatabase.h"
 #include "suite/host/Manager.h"
-#include "support/TempFolder.h"
+#include "tests/suite/host/DemoInstallation.h"
 
 using xkv::AnsiString;
 using xkv::Variant;
@@ -37,17 +36,7 @@ class DemoIntegration : public ::testing::Test {
 protected:
   void SetUp() override {
     xkv::DialogService().Reset();
-    AnsiString database = folder / "server/DEMO.db";
-    xkv::ForceDirectories(folder / "server/");
-    {
-      suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadWrite);
-      for (const char* script : {"schema.sql", "seed.sql", "lookups.sql"})
-        db.ExecuteFile(AnsiString(XKV_SOURCE_DIR) + "/suite/demo/" + script);
-    }
-    xkv::ForceDirectories(folder / "client/");
-    folder.Write("client/OrkestelC.ini", "[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n");
-    folder.Write("registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\XKV\\Orkestel]\nClientPath=" + folder / "client/" +
-                                     "\n\n[HKEY_CLASSES_ROOT\\COPNV01S.Class1]\nDatabase=" + database + "\n");
+    hosttest::WriteDemoInstallation(folder, "127.0.0.1", 211);
     suite::appserver::RegisterAppServer();
     xkv::RegisterComServer("PickwinS.Class1", [] { return std::make_shared<xkv::TAutoObject>(); });
   }
