@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "framework/services/CompUtils.h"
+#include "framework/base/CompUtils.h"
 #include "framework/services/OrkestelINI.h"
 #include "framework/services/libStrs.h"
 #include "platform/db/ClientDataSet.h"

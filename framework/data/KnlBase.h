@@ -7,7 +7,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/rtl/IniFiles.h"
+#include "platform/classes/IniFiles.h"
 
 namespace vorn {
 

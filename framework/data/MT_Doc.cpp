@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "framework/services/CompUtils.h"
+#include "framework/base/CompUtils.h"
 #include "framework/services/PropUtils.h"
 #include "framework/services/XmlUtils.h"
 #include "framework/services/libStrs.h"
 #include "platform/db/FieldClasses.h"
-#include "platform/db/wwDBComboBox.h"
+#include "platform/dbctrls/wwDBComboBox.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "framework/services/CodeConverter.h"
+#include "framework/base/CodeConverter.h"
 #include "platform/classes/Component.h"
 #include "platform/xml/XmlDocument.h"
 

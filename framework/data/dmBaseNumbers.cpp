@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "framework/services/CompUtils.h"
+#include "framework/base/CompUtils.h"
 #include "framework/services/XmlUtils.h"
 #include "framework/services/libStrs.h"
 #include "platform/db/FieldClasses.h"

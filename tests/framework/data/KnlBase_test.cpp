@@ -7,7 +7,7 @@
 #include "TestModule.h"
 #include "platform/db/FieldClasses.h"
 #include "platform/rtl/CodePage.h"
-#include "platform/rtl/IniFiles.h"
+#include "platform/classes/IniFiles.h"
 #include "support/TempFolder.h"
 
 using namespace fakes;

@@ -6,9 +6,9 @@
 
 #include "HostFakes.h"
 #include "platform/db/ClientDataSet.h"
-#include "platform/db/DBCtrls.h"
+#include "platform/dbctrls/DBCtrls.h"
 #include "platform/db/FieldClasses.h"
-#include "platform/db/wwDBComboBox.h"
+#include "platform/dbctrls/wwDBComboBox.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
