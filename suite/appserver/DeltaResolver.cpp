@@ -277,6 +277,15 @@ Variant TDeltaResolver::Apply(const Variant& delta, int maxErrors, int& errorCou
   return xkv::VarArrayOf(errors);
 }
 
+AnsiString TDeltaResolver::LineName(const Variant& nested, int line) {
+  const TProgramTables& t = session_.Tables();
+  Change c(session_, t.DetailTable, detailFields_, xkv::ProtocolPart(nested, line, "nested delta"));
+  AnsiString name;
+  for (size_t i = t.MasterKeys.size(); i < t.DetailKeys.size(); ++i)
+    name += (name.empty() ? "" : " ") + xkv::Trim(c.OldOf(t.DetailKeys[i]).ToStr());
+  return name;
+}
+
 void TDeltaResolver::Number(Change& c, Values& values) {
   const TProgramTables& t = session_.Tables();
   AnsiString field = xkv::Trim(session_.Params().Get("SEQ_FIELD"));
@@ -345,8 +354,12 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         // A document goes whole or not at all: a refused line refuses the delete.
         std::vector<Variant> lineErrors;
         ApplyDetails(index, nested, keys, lineErrors);
-        if (!lineErrors.empty())
-          Refuse(xkv::ProtocolPart(lineErrors.front(), xkv::erMessage, "error").AsString(), ueChanged, c.Context("DELETE"));
+        if (!lineErrors.empty()) {
+          const Variant& line = lineErrors.front();
+          Refuse(xkv::ProtocolPart(line, xkv::erMessage, "error").AsString() + " (" +
+                     LineName(nested, xkv::ProtocolPart(line, xkv::erPath, "error")[2].AsInteger()) + ")",
+                 ueChanged, c.Context("DELETE"));
+        }
         c.Delete(t.MasterKeys, keys);
         nested = Variant();
         break;

@@ -10,7 +10,8 @@
 // and so is one whose row is gone. Rights are checked again here: add for new documents, modify or
 // delete of the stored document by its CREATOR and USR_GROUP; a change of detail lines counts as a
 // modify of its document. New rows get COMPANY, CREATOR and USR_GROUP of the session, changed rows
-// its MODIFIER; a delta that changes COMPANY, CREATOR or USR_GROUP is refused. Detail rows take the
+// its MODIFIER; a delta that changes COMPANY, CREATOR or USR_GROUP is refused. A document is deleted
+// whole or not at all: a refused line refuses it, and the error names that line. Detail rows take the
 // key of their master. With SetIsSeq on, a new master gets the next number in its last key field.
 // Only columns of the tables are written (names from the table's schema, values bound); a text
 // longer than its column is refused.
@@ -47,6 +48,8 @@ private:
   void ApplyMaster(int index, const Variant& change, std::vector<Variant>& errors);
   void ApplyDetails(int masterIndex, const Variant& nested, const std::vector<Variant>& masterKeys,
                     std::vector<Variant>& errors);
+  // The key of a detail line of the nested delta below its master's key ("D01"), naming it in a message.
+  AnsiString LineName(const Variant& nested, int line);
   // The next number of the numbered key field (SEQ_FIELD, else the last master key) of a new master.
   void Number(Change& c, TColumnValues& values);
 

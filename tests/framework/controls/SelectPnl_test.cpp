@@ -225,7 +225,10 @@ TEST_F(SelectPanelTest, ReversedRangesArePutInOrderOnLeaving) {
            Case{vt_Date, dt_YYMMDD, "93/01/05", "93/12/01", false},
            Case{vt_Date, dt_NoneCare, "2004/12", "2004/01/05", true},
            Case{vt_OtherMask, dt_NoneCare, "B", "A", false},
+           // A blank end stays where the user left it.
            Case{vt_Number, dt_NoneCare, "20", "", false},
+           Case{vt_String, dt_NoneCare, "B", "", false},
+           Case{vt_Time, dt_NoneCare, "12:00", "", false},
            // An end that cannot be read stays where it is.
            Case{vt_Number, dt_NoneCare, "20", "x", false},
            Case{vt_Date, dt_YYMMDD, "93/12/01", "93/13/45", false},

@@ -205,18 +205,25 @@ TEST_F(FlagTest, ARecordEditedTwiceBeforeSavingIsStampedOnce) {
   EXPECT_EQ(ServerFlag(0), 5);
 }
 
-TEST_F(FlagTest, SavingAMasterSettlesTheFlagsOfAllItsChangedLines) {
-  Open(2);
-  xkv::TClientDataSet* lines = module->cdsBody1;
-  for (lines->First(); !lines->Eof(); lines->Next()) {
-    lines->Edit();
-    lines->FieldByName("ITEM")->SetAsString("X" + Text(lines, "LNO"));
-    lines->Post();
+TEST_F(FlagTest, SavingAMasterSettlesItsFlagAndThoseOfAllItsChangedLines) {
+  // The usual sizes, and the smallest: a data set of one master with one line.
+  for (const auto& [masters, count] : {std::pair{2, 3}, std::pair{1, 1}}) {
+    Open(2, masters, count);
+    EditName("x");
+    xkv::TClientDataSet* lines = module->cdsBody1;
+    for (lines->First(); !lines->Eof(); lines->Next()) {
+      lines->Edit();
+      lines->FieldByName("ITEM")->SetAsString("X" + Text(lines, "LNO"));
+      lines->Post();
+    }
+    EXPECT_EQ(Text(lines, "FLAG"), "-3");
+    ASSERT_TRUE(module->PostAndApply(module->cdsMain));
+    EXPECT_EQ(Text(module->cdsMain, "FLAG"), "3") << masters;
+    EXPECT_EQ(ServerFlag(0), 3) << masters;
+    for (lines->First(); !lines->Eof(); lines->Next()) EXPECT_EQ(Text(lines, "FLAG"), "3") << masters;
+    for (int l = 0; l < count; ++l) EXPECT_EQ(ServerLineFlag(0, l), 3) << masters << " " << l;
+    module->cdsMain->Close();
   }
-  EXPECT_EQ(Text(lines, "FLAG"), "-3");
-  ASSERT_TRUE(module->PostAndApply(module->cdsMain));
-  for (lines->First(); !lines->Eof(); lines->Next()) EXPECT_EQ(Text(lines, "FLAG"), "3");
-  for (int l = 0; l < 3; ++l) EXPECT_EQ(ServerLineFlag(0, l), 3) << l;
 }
 
 TEST_F(FlagTest, EveryPendingMasterIsSavedWithAPositiveFlag) {

@@ -17,6 +17,7 @@ const char* const kSample =
     "ServerPort=0x10\r\n"
     "computername=second\r\n"
     "Quoted=\" padded \"\r\n"
+    "TwoQuotes=\"\"\r\n"
     "Empty=\r\n"
     "no equals sign\r\n"
     ";Hidden=1\r\n"
@@ -33,6 +34,7 @@ TEST(IniFile, ReadsWithTheProfileRules) {
   EXPECT_EQ(ini.ReadString("server information", "COMPUTERNAME", "x"), "10.0.0.1;10.0.0.2");
   EXPECT_EQ(ini.ReadInteger("Server Information", "ServerPort", 211), 16);
   EXPECT_EQ(ini.ReadString("Server Information", "Quoted", "x"), " padded ");
+  EXPECT_EQ(ini.ReadString("Server Information", "TwoQuotes", "x"), "");
   EXPECT_EQ(ini.ReadString("Server Information", "Empty", "x"), "");
   EXPECT_EQ(ini.ReadString("Server Information", "Hidden", "x"), "x");
   EXPECT_EQ(ini.ReadString("Server Information", "Later", "x"), "x");  // in the second, ignored section
@@ -43,7 +45,7 @@ TEST(IniFile, ReadsWithTheProfileRules) {
 
   TStringList keys, values, sections;
   ini.ReadSection("Server Information", &keys);
-  EXPECT_EQ(keys.ToVector(), (std::vector<AnsiString>{"ComputerName", "ServerPort", "Quoted", "Empty"}));
+  EXPECT_EQ(keys.ToVector(), (std::vector<AnsiString>{"ComputerName", "ServerPort", "Quoted", "TwoQuotes", "Empty"}));
   ini.ReadSectionValues("Server Information", &values);
   EXPECT_EQ(values.Get(0), "ComputerName=10.0.0.1;10.0.0.2");
   EXPECT_EQ(values.Values("Empty"), "");

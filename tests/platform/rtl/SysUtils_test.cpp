@@ -101,6 +101,8 @@ TEST_F(FloatTest, FloatToStrFAndFormatFloatRoundHalfAwayFromZero) {
       {"#.##", 0.5, ".5"},
       {"0", 2.5, "3"},
       {"0", -2.5, "-3"},
+      {"0.00", -0.001, "0.00"},  // no sign on a value that rounds to zero
+      {"#,##0.0", -0.04, "0.0"},
       {"000", 7, "007"},
       {"0.00;(0.00)", -1.5, "(1.50)"},
       {"0.00;(0.00);zero", 0, "zero"},

@@ -154,5 +154,22 @@ TEST_P(ClientDataSetTest, AStaleSaveReachesTheReconcileHandlerAndStaysInTheLog) 
   EXPECT_EQ(Query("SELECT MB019 || FLAG FROM VORMB WHERE MB002 = '5101'"), "第一位4.0");
 }
 
+TEST_P(ClientDataSetTest, ADocumentDeletedAfterALineWasAddedGoesWithoutTheUnsavedLine) {
+  auto m = NewModule("U01");
+  m->Open();
+  ASSERT_TRUE(m->Locate("5101"));
+  m->body->Append();
+  m->body->FieldByName("MC001")->SetAsString("Y4");
+  m->body->FieldByName("MC002")->SetAsString("5101");
+  m->body->FieldByName("MC003")->SetAsString("D03");
+  m->body->FieldByName("FLAG")->SetAsFloat(1);
+  m->body->Post();
+  m->main->Delete();
+  EXPECT_EQ(m->main->ApplyUpdates(0), 0) << (m->reconciled.empty() ? "" : m->reconciled[0]);
+  EXPECT_EQ(m->main->ChangeCount(), 0);
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMB WHERE MB002 = '5101'"), "0");
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMC WHERE MC002 = '5101'"), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(InProcessAndSocket, ClientDataSetTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Socket" : "InProcess"; });

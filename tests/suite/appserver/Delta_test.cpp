@@ -2,6 +2,8 @@
 // rights checked again on the server, stamped columns, numbering and the MaxErrors rule.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/rtl/Exceptions.h"
 #include "suite/appserver/DeltaResolver.h"
 #include "tests/suite/appserver/ServerFixture.h"
@@ -123,6 +125,15 @@ TEST_F(DeltaTest, TheSecondOfTwoClientsGetsAReconcileErrorAndTheFirstKeepsItsDat
   errors = Errors(second, VarArrayOf({xkv::DeltaChange(xkv::ukDelete, OldValues(seenBySecond, fields_), Values(fields_, {}))}));
   EXPECT_EQ(FirstCode(errors), ueChanged);
   EXPECT_EQ(Query("SELECT count(*) FROM VORMC WHERE MC002 = '5101'"), "3");
+
+  // Only line changes under the unchanged stale header: the header's FLAG is still checked.
+  Variant line = VarArrayOf({xkv::DeltaChange(xkv::ukModify, OldValues(Line(seenBySecond, "D01"), lines_),
+                                              Values(lines_, {{"MC005", "第二位"}, {"FLAG", 2.0}}))});
+  errors = Errors(second, VarArrayOf({xkv::DeltaChange(xkv::ukUnchanged, OldValues(seenBySecond, fields_),
+                                                       Values(fields_, {{"qryBody", line}}))}));
+  EXPECT_EQ(errorCount_, 1);
+  EXPECT_EQ(FirstCode(errors), ueChanged);
+  EXPECT_EQ(Query("SELECT MC005 FROM VORMC WHERE MC002 = '5101' AND MC003 = 'D01'"), "管理部领用");
 }
 
 TEST_F(DeltaTest, ALineChangedByAnotherClientIsRefused) {
@@ -144,6 +155,18 @@ TEST_F(DeltaTest, ALineChangedByAnotherClientIsRefused) {
   EXPECT_EQ(errors[0][xkv::erPath][1].AsInteger(), FieldIndex(fields_, "qryBody"));
   EXPECT_EQ(errors[0][xkv::erPath][2].AsInteger(), 0);
   EXPECT_EQ(Query("SELECT MC005 FROM VORMC WHERE MC002 = '5101' AND MC003 = 'D01'"), "一");
+
+  // Deleting the document with the lines as they were read is refused whole, naming the changed line.
+  std::vector<Variant> lineDeletes;
+  for (const char* department : {"D01", "D02", "D04"})
+    lineDeletes.push_back(xkv::DeltaChange(xkv::ukDelete, OldValues(Line(doc, department), lines_), Values(lines_, {})));
+  errors = Errors(second, VarArrayOf({xkv::DeltaChange(xkv::ukDelete, OldValues(doc, fields_),
+                                                       Values(fields_, {{"qryBody", VarArrayOf(lineDeletes)}}))}));
+  EXPECT_EQ(errorCount_, 1);
+  EXPECT_EQ(FirstCode(errors), ueChanged);
+  EXPECT_NE(FirstError(errors).find("D01"), AnsiString::npos) << FirstError(errors);
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMB WHERE MB002 = '5101'"), "1");
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMC WHERE MC002 = '5101'"), "3");
 }
 
 TEST_F(DeltaTest, RightsAreCheckedAgainOnTheServer) {

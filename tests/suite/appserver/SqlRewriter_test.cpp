@@ -26,6 +26,7 @@ const RewriteCase kCases[] = {
      "SELECT 'X' REC FROM YQJOBQUE  WHERE YQ001='A' LIMIT 1"},
     {" SELECT top  1  MQ003,MQ004 \r FROM  $$ADMMQ  \r ORDER  BY  MQ002 DESC  ", 0,
      " SELECT MQ003,MQ004 \r FROM  ADMMQ  \r ORDER  BY  MQ002 DESC LIMIT 1  "},
+    {"SELECT TOP 2 A FROM T ORDER BY A; ", 0, "SELECT A FROM T ORDER BY A LIMIT 2; "},
     {"select a from t where b in (select distinct top (3) c from u order by c)", 0,
      "select a from t where b in (select distinct c from u order by c LIMIT 3)"},
     {"(SUBSTRING(TA.CREATE_DATE ,1,8 ) >= '20020105')", 0, "(substr(TA.CREATE_DATE ,1,8 ) >= '20020105')"},

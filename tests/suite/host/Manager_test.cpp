@@ -172,8 +172,11 @@ TEST_F(ManagerTest, SimpleSqlRunsTheClientsSelectTextAsTheServerWouldRewriteIt) 
   Variant rows = Counter("SimpleSql", VarArrayOf({"SELECT MB002,MB011,MB012,MB013 FROM $$ADMMB WHERE MB001='VORN74'",
                                                   "MB002,MB011,MB012,MB013", "DEMO", "N"}));
   EXPECT_EQ(rows, VarArrayOf({VarArrayOf({"分录设置作业", "Journal-Entry Settings", "分錄設置作業", "VORN74C"})}));
-  rows = Counter("SimpleSql", VarArrayOf({"SELECT TOP 2 MA001 FROM db..ACTMA ORDER BY MA001 DESC", "MA001", "DEMO", "N"}));
-  EXPECT_EQ(rows, VarArrayOf({VarArrayOf({"6711"}), VarArrayOf({"6602"})}));
+  for (const char* sql : {"SELECT TOP 2 MA001 FROM db..ACTMA ORDER BY MA001 DESC",
+                          "SELECT TOP 2 MA001 FROM db..ACTMA ORDER BY MA001 DESC;"}) {
+    rows = Counter("SimpleSql", VarArrayOf({sql, "MA001", "DEMO", "N"}));
+    EXPECT_EQ(rows, VarArrayOf({VarArrayOf({"6711"}), VarArrayOf({"6602"})})) << sql;
+  }
   EXPECT_TRUE(Counter("SimpleSql", VarArrayOf({"SELECT MA001 FROM ACTMA WHERE MA001='none'", "MA001", "DEMO", "N"}))
                   .IsEmpty());
 }
