@@ -55,6 +55,15 @@ struct Module {
       if (main->FieldByName("MB002")->AsString() == type) return true;
     return false;
   }
+  // A new line of the current document, posted.
+  void AddLine(const AnsiString& type, const AnsiString& department) {
+    body->Append();
+    for (const auto& [field, value] : {std::pair{"MC001", AnsiString("Y4")}, {"MC002", type}, {"MC003", department},
+                                       {"MC004", AnsiString("5001")}})
+      body->FieldByName(field)->SetAsString(value);
+    body->FieldByName("FLAG")->SetAsFloat(1);
+    body->Post();
+  }
   // The client's save step: FLAG counts one save more.
   void StepFlag(xkv::TDataSet* ds) {
     ds->FieldByName("FLAG")->SetAsFloat(ds->FieldByName("FLAG")->AsFloat() + 1);
@@ -106,15 +115,7 @@ TEST_P(ClientDataSetTest, ADocumentWithLinesRoundTrips) {
   for (const auto& [field, value] : {std::pair{"MB001", "Y4"}, {"MB002", "5901"}, {"MB003", "9102"}, {"MB005", "Y"}})
     m->main->FieldByName(field)->SetAsString(value);
   m->main->FieldByName("FLAG")->SetAsFloat(1);
-  for (const char* department : {"D02", "D03"}) {
-    m->body->Append();
-    m->body->FieldByName("MC001")->SetAsString("Y4");
-    m->body->FieldByName("MC002")->SetAsString("5901");
-    m->body->FieldByName("MC003")->SetAsString(department);
-    m->body->FieldByName("MC004")->SetAsString("5001");
-    m->body->FieldByName("FLAG")->SetAsFloat(1);
-    m->body->Post();
-  }
+  for (const char* department : {"D02", "D03"}) m->AddLine("5901", department);
   m->main->Post();
   EXPECT_EQ(m->main->ApplyUpdates(0), 0) << (m->reconciled.empty() ? "" : m->reconciled[0]);
   EXPECT_EQ(m->main->ChangeCount(), 0);
@@ -158,12 +159,7 @@ TEST_P(ClientDataSetTest, ADocumentDeletedAfterALineWasAddedGoesWithoutTheUnsave
   auto m = NewModule("U01");
   m->Open();
   ASSERT_TRUE(m->Locate("5101"));
-  m->body->Append();
-  m->body->FieldByName("MC001")->SetAsString("Y4");
-  m->body->FieldByName("MC002")->SetAsString("5101");
-  m->body->FieldByName("MC003")->SetAsString("D03");
-  m->body->FieldByName("FLAG")->SetAsFloat(1);
-  m->body->Post();
+  m->AddLine("5101", "D03");
   m->main->Delete();
   EXPECT_EQ(m->main->ApplyUpdates(0), 0) << (m->reconciled.empty() ? "" : m->reconciled[0]);
   EXPECT_EQ(m->main->ChangeCount(), 0);
