@@ -167,7 +167,7 @@ void TCustomClientDataSet::InternalOpen() {
   auto store = std::make_shared<TRecordStore>();
   store->Root = std::make_shared<TRecordList>();
   store->Root->Layout = layout;
-  AppendPacketRows(*store->Root, ProtocolPart(packet, pkRows, "data packet"));
+  AppendPacketRows(store->Root, ProtocolPart(packet, pkRows, "data packet"));
   store->ProviderEOF = !ProtocolPart(packet, pkMore, "data packet").AsBoolean();
   SetStore(std::move(store));
   SetLayout(std::move(layout));
@@ -179,7 +179,7 @@ int TCustomClientDataSet::FetchPacket() {
     return 0;
   int recs = 0;
   Variant packet = GetRecords(0, recs);
-  int n = AppendPacketRows(*store->Root, ProtocolPart(packet, pkRows, "data packet"));
+  int n = AppendPacketRows(store->Root, ProtocolPart(packet, pkRows, "data packet"));
   store->ProviderEOF = !ProtocolPart(packet, pkMore, "data packet").AsBoolean();
   return n;
 }
@@ -220,8 +220,7 @@ void TCustomClientDataSet::EmptyDataSet() {
   Cancel();
   std::shared_ptr<TRecordList> list = CurrentList();
   if (!list) return;
-  list->Items.clear();
-  list->Touch();
+  ClearRecords(*list);
   RowsChanged(true);
 }
 
@@ -326,7 +325,7 @@ void TCustomClientDataSet::OpenChange(const TDeltaNode& node) {
   auto store = std::make_shared<TRecordStore>();
   store->Root = std::make_shared<TRecordList>();
   store->Root->Layout = node.List->Layout;
-  store->Root->Items.push_back(std::move(copy));
+  AppendRecord(store->Root, copy);
   SetStore(std::move(store));
   SetLayout(node.List->Layout);
   SetReadOnly(true);
@@ -432,16 +431,16 @@ std::vector<TCustomClientDataSet::SortKey> TCustomClientDataSet::SortKeys() cons
   return keys;
 }
 
-void TCustomClientDataSet::OrderRows(std::vector<TRecord*>& rows) const {
+TDataSet::TRowLess TCustomClientDataSet::RowOrder() const {
   std::vector<SortKey> keys = SortKeys();
-  if (keys.empty()) return;
-  std::stable_sort(rows.begin(), rows.end(), [&](const TRecord* a, const TRecord* b) {
+  if (keys.empty()) return {};
+  return [keys = std::move(keys)](const TRecord* a, const TRecord* b) {
     for (const SortKey& k : keys) {
       int c = CompareValues(SlotValue(*a, k.Slot), SlotValue(*b, k.Slot), k.CaseInsensitive);
       if (c) return k.Descending ? c > 0 : c < 0;
     }
-    return false;
-  });
+    return a->Rank < b->Rank;
+  };
 }
 
 int TCustomClientDataSet::CompareKey(const TRecord& record, const std::vector<SortKey>& keys,

@@ -133,7 +133,7 @@ public:
 protected:
   void Notification(TComponent* component, TOperation operation) override;
   void InternalOpen() override;
-  void OrderRows(std::vector<TRecord*>& rows) const override;
+  TRowLess RowOrder() const override;
   bool FetchMoreOnDemand() override;
   void FetchAllOnDemand() override;
 

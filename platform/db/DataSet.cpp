@@ -216,7 +216,9 @@ void TDataSet::CreateFieldsFromLayout() {
 void TDataSet::BindFields() {
   slotCount_ = layout_->Count();
   calcCount_ = 0;
+  detailFields_.clear();
   for (TField* f : fields_) {
+    if (auto* d = dynamic_cast<TDataSetField*>(f)) detailFields_.push_back(d);
     f->column_ = -1;
     switch (f->FieldKind()) {
       case fkData: {
@@ -298,7 +300,7 @@ void TDataSet::Rebuild(const std::shared_ptr<TRecordList>& list) const {
     rows_.reserve(list->Items.size() + 1);
     for (const auto& r : list->Items)
       if (r->Status != rsDeleted) rows_.push_back(r.get());
-    OrderRows(rows_);
+    if (TRowLess less = RowOrder()) std::sort(rows_.begin(), rows_.end(), less);
   }
   int pendingRow = -1;
   if (pending_) {
@@ -317,6 +319,36 @@ void TDataSet::Rebuild(const std::shared_ptr<TRecordList>& list) const {
   SetCur(rows_.empty() ? -1 : 0);
   bof_ = true;
   eof_ = rows_.empty();
+}
+
+void TDataSet::ViewUpdated() {
+  viewVersion_ = viewList_ ? viewList_->Version : -1;
+  ++generation_;
+}
+
+int TDataSet::ReorderRow(int row) {
+  TRowLess less = RowOrder();
+  if (!less) less = [](const TRecord* a, const TRecord* b) { return a->Rank < b->Rank; };
+  auto at = rows_.begin() + row;
+  TRecord* r = *at;
+  if (row > 0 && less(r, at[-1])) {
+    auto to = std::upper_bound(rows_.begin(), at, r, less);
+    std::rotate(to, at, at + 1);
+    return static_cast<int>(to - rows_.begin());
+  }
+  if (at + 1 != rows_.end() && less(at[1], r)) {
+    auto to = std::lower_bound(at + 1, rows_.end(), r, less);
+    std::rotate(at, at + 1, to);
+    return static_cast<int>(to - rows_.begin()) - 1;
+  }
+  return row;
+}
+
+int TDataSet::PendingRow() const {
+  if (!pending_) return -1;
+  if (cur_ >= 0 && cur_ < static_cast<int>(rows_.size()) && rows_[cur_] == pending_.get()) return cur_;
+  auto it = std::find(rows_.begin(), rows_.end(), pending_.get());
+  return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
 }
 
 void TDataSet::SyncView() const {
@@ -344,6 +376,13 @@ std::shared_ptr<TRecord> TDataSet::CurrentRecord() const {
 
 int TDataSet::RowOf(const TRecord* record) const {
   SyncView();
+  if (record == pending_.get()) return PendingRow();
+  if (!pending_ && !RowOrder()) {
+    // The natural order keeps the rows by rank.
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), record->Rank,
+                               [](const TRecord* r, std::uint64_t rank) { return r->Rank < rank; });
+    return it != rows_.end() && *it == record ? static_cast<int>(it - rows_.begin()) : -1;
+  }
   auto it = std::find(rows_.begin(), rows_.end(), record);
   return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
 }
@@ -378,8 +417,6 @@ void TDataSet::RowsChanged(bool resync) {
   DataEvent(deDataSetChange);
   NotifyDetails();
 }
-
-void TDataSet::OrderRows(std::vector<TRecord*>&) const {}
 
 // ---- Field values
 
@@ -545,14 +582,14 @@ void TDataSet::CloseCursor() {
   bof_ = eof_ = true;
   modified_ = false;
   if (!parentField_ || dataSetField_) store_.reset();
+  detailFields_.clear();
   DestroyDynamicFields();
 }
 
 std::vector<TDataSet*> TDataSet::Details() const {
   std::vector<TDataSet*> out;
-  for (TField* f : fields_)
-    if (auto* d = dynamic_cast<TDataSetField*>(f))
-      if (d->nested_ && d->nested_->Active()) out.push_back(d->nested_);
+  for (TDataSetField* d : detailFields_)
+    if (d->nested_ && d->nested_->Active()) out.push_back(d->nested_);
   return out;
 }
 
@@ -619,7 +656,7 @@ int TDataSet::RecNo() const {
   SyncView();
   int row = display_ >= 0 ? display_ : cur_;
   if (row < 0 || rows_[row] == pending_.get()) return -1;
-  bool pendingBefore = pending_ && RowOf(pending_.get()) < row;
+  bool pendingBefore = pending_ && PendingRow() < row;
   return row + (pendingBefore ? 0 : 1);
 }
 
@@ -802,9 +839,9 @@ void TDataSet::Append() {
 }
 
 void TDataSet::DropPending() {
-  auto it = std::find(rows_.begin(), rows_.end(), pending_.get());
-  int row = static_cast<int>(it - rows_.begin());
-  if (it != rows_.end()) rows_.erase(it);
+  int row = PendingRow();
+  if (row >= 0) rows_.erase(rows_.begin() + row);
+  else row = static_cast<int>(rows_.size());
   pending_.reset();
   insertBefore_.reset();
   SetCur(std::min(row, static_cast<int>(rows_.size()) - 1));
@@ -826,13 +863,20 @@ void TDataSet::CheckRequiredFields() {
 void TDataSet::CommitInsert() {
   std::shared_ptr<TRecordList> list = ResolveList();
   if (!list) DatabaseError("Cannot perform this operation on a closed dataset");
+  bool inStep = list == viewList_ && list->Version == viewVersion_;
+  int row = PendingRow();
   std::shared_ptr<TRecord> r = std::move(pending_);
-  auto at = std::find(list->Items.begin(), list->Items.end(), insertBefore_);
-  list->Items.insert(insertBefore_ ? at : list->Items.end(), r);
-  insertBefore_.reset();
   r->Status = rsInserted;
   r->ChangeSeq = ++Store()->Sequence;
+  InsertRecord(list, r, insertBefore_.get());
+  insertBefore_.reset();
+  LogChange(*list, *r);
   list->Touch();
+  if (inStep && row >= 0) {
+    SetCur(ReorderRow(row));
+    ViewUpdated();
+    return;
+  }
   curRecord_ = r.get();
   RefreshView();
 }
@@ -845,15 +889,18 @@ void TDataSet::CommitEdit() {
     const Variant& b = editBuffer_[c];
     bool same = a.IsNull() || b.IsNull() ? a.IsNull() == b.IsNull() : a.VarType() == b.VarType() && a.Identical(b);
     if (!same) {
-      MarkModified(*r, r->Values, columns, Store()->Sequence);
+      MarkModified(*viewList_, *r, r->Values, columns, Store()->Sequence);
       break;
     }
   }
   r->Values = std::move(editBuffer_);
   editBuffer_.clear();
   editSnapshot_.clear();
+  bool inStep = viewList_->Version == viewVersion_;
   viewList_->Touch();
-  RefreshView();
+  if (!inStep) return RefreshView();
+  SetCur(ReorderRow(cur_));
+  ViewUpdated();
 }
 
 void TDataSet::Post() {
@@ -907,15 +954,12 @@ void TDataSet::Delete() {
   std::shared_ptr<TRecordList> list = viewList_;
   std::shared_ptr<TRecord> r = rows_[cur_]->shared_from_this();
   int row = cur_;
-  if (r->Status == rsInserted)
-    list->Items.erase(std::find(list->Items.begin(), list->Items.end(), r));
-  else
-    MarkDeleted(*r, layout_->Count(), Store()->Sequence);
+  if (r->Status == rsInserted) RemoveRecord(*list, *r);
+  else MarkDeleted(*list, *r, layout_->Count(), Store()->Sequence);
   list->Touch();
-  curRecord_ = nullptr;
-  SetCur(-1);
-  Rebuild(list);
+  rows_.erase(rows_.begin() + row);
   SetCur(std::min(row, static_cast<int>(rows_.size()) - 1));
+  ViewUpdated();
   SetState(dsBrowse);
   modified_ = false;
   bof_ = eof_ = rows_.empty();

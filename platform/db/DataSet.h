@@ -169,8 +169,10 @@ protected:
   // Fills the store and the layout of a master data set; the client data set reads its provider.
   virtual void InternalOpen();
   virtual void InternalClose() {}
-  // Orders the rows of the cursor (the default is the natural order).
-  virtual void OrderRows(std::vector<TRecord*>& rows) const;
+  // The order of the cursor's rows: whether one row comes before another, ties broken by the natural
+  // order (the records' Rank). Empty for the natural order, which is the default.
+  using TRowLess = std::function<bool(const TRecord*, const TRecord*)>;
+  virtual TRowLess RowOrder() const { return {}; }
   // Fetches more rows on demand when Next passes the last one; answers whether rows came.
   virtual bool FetchMoreOnDemand() { return false; }
   // Brings every row in before a search or Last.
@@ -249,6 +251,13 @@ private:
   void DoEvent(const TDataSetNotifyEvent& event) { if (event) event(this); }
   void SetCur(int row) const;
   void Rebuild(const std::shared_ptr<TRecordList>& list) const;
+  // The view is up to date with its list after this cursor changed the list and its rows in step.
+  void ViewUpdated();
+  // Moves a row to where the cursor's order puts it (the other rows being in order); answers its new
+  // position.
+  int ReorderRow(int row);
+  // The row of the record being inserted, or -1.
+  int PendingRow() const;
   bool IsDestroying() const { return HasState(csDestroying); }
 
   // Linked components
@@ -269,6 +278,7 @@ private:
   std::vector<TField*> fields_;
   TFieldDefs fieldDefs_;
   std::vector<TDataSource*> sources_;
+  std::vector<TDataSetField*> detailFields_;   // the nested fields among the bound fields
   TDataSetField* dataSetField_ = nullptr;
   TDataSetField* parentField_ = nullptr;   // the nested field whose lines this cursor shows
 

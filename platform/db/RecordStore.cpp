@@ -55,23 +55,133 @@ std::shared_ptr<TRecord> NewRecord(const std::shared_ptr<const TLayout>& layout)
   return r;
 }
 
-int AppendPacketRows(TRecordList& list, const Variant& rows) {
-  const TLayout& layout = *list.Layout;
+namespace {
+
+// Ranks of appended records step by kRankStep; a list out of room gets its ranks spread again over
+// the lower half of the range, leaving the upper half to appends.
+constexpr std::uint64_t kRankStep = std::uint64_t(1) << 32;
+constexpr std::uint64_t kRankSpan = std::uint64_t(1) << 63;
+
+void Rerank(TRecordList& list) {
+  std::uint64_t step = kRankSpan / (list.Items.size() + 1);
+  std::uint64_t rank = 0;
+  for (const auto& r : list.Items) r->Rank = rank += step;
+}
+
+bool ByRank(const std::shared_ptr<TRecord>& r, std::uint64_t rank) { return r->Rank < rank; }
+
+// The position of a record in its list, or the end.
+std::vector<std::shared_ptr<TRecord>>::iterator Find(TRecordList& list, const TRecord& record) {
+  auto it = std::lower_bound(list.Items.begin(), list.Items.end(), record.Rank, ByRank);
+  return it != list.Items.end() && it->get() == &record ? it : list.Items.end();
+}
+
+void SetStatus(TRecordList& list, TRecord& record, TRecordStatus status) {
+  list.Changes += (status != rsUnmodified) - (record.Status != rsUnmodified);
+  record.Status = status;
+}
+
+void Adopt(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record) {
+  record->Removed = false;
+  if (record->Status != rsUnmodified) ++list->Changes;
+  for (const auto& nested : record->Nested) {
+    nested->Owner = record;
+    nested->OwnerList = list;
+  }
+}
+
+// A record is worth keeping in the log while it or its details hold a change or an error to clear.
+bool Pending(const TRecord& record);
+
+void PruneLog(TRecordList& list) {
+  std::erase_if(list.Log, [](const std::shared_ptr<TRecord>& r) {
+    if (Pending(*r)) return false;
+    r->InLog = false;
+    return true;
+  });
+  list.PruneAt = std::max<size_t>(64, list.Log.size() * 2);
+}
+
+bool Pending(const TRecord& record) {
+  if (record.Removed) return false;
+  if (record.Status != rsUnmodified || record.PreviousError) return true;
+  bool details = false;
+  for (const auto& nested : record.Nested) {
+    PruneLog(*nested);
+    details = details || !nested->Log.empty();
+  }
+  return details;
+}
+
+}  // namespace
+
+void AppendRecord(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record) {
+  Adopt(list, record);
+  std::uint64_t last = list->Items.empty() ? 0 : list->Items.back()->Rank;
+  list->Items.push_back(record);
+  if (last > UINT64_MAX - kRankStep) Rerank(*list);
+  else record->Rank = last + kRankStep;
+}
+
+void InsertRecord(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record,
+                  const TRecord* before) {
+  auto at = before ? Find(*list, *before) : list->Items.end();
+  if (at == list->Items.end()) return AppendRecord(list, record);
+  Adopt(list, record);
+  std::uint64_t low = at == list->Items.begin() ? 0 : (*(at - 1))->Rank;
+  std::uint64_t high = (*at)->Rank;
+  at = list->Items.insert(at, record);
+  if (high - low < 2) Rerank(*list);
+  else record->Rank = low + (high - low) / 2;
+}
+
+void RemoveRecord(TRecordList& list, TRecord& record) {
+  auto it = Find(list, record);
+  if (it != list.Items.end()) {
+    list.Items.erase(it);
+    if (record.Status != rsUnmodified) --list.Changes;
+  }
+  record.Removed = true;
+  list.Touch();
+}
+
+void ClearRecords(TRecordList& list) {
+  for (const auto& r : list.Items) r->Removed = true;
+  for (const auto& r : list.Log) r->InLog = false;
+  list.Items.clear();
+  list.Log.clear();
+  list.Changes = 0;
+  list.Touch();
+}
+
+void LogChange(TRecordList& list, TRecord& record) {
+  if (!record.InLog) {
+    record.InLog = true;
+    list.Log.push_back(record.shared_from_this());
+    if (list.Log.size() >= list.PruneAt) PruneLog(list);
+  }
+  std::shared_ptr<TRecord> owner = list.Owner.lock();
+  std::shared_ptr<TRecordList> ownerList = list.OwnerList.lock();
+  if (owner && ownerList) LogChange(*ownerList, *owner);
+}
+
+int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& rows) {
+  const TLayout& layout = *list->Layout;
   int n = ProtocolCount(rows, "data packet rows");
-  list.Items.reserve(list.Items.size() + n);
+  list->Items.reserve(list->Items.size() + n);
   for (int i = 0; i < n; ++i) {
     const Variant& row = ProtocolPart(rows, i, "data packet rows");
     if (ProtocolCount(row, "data packet row") != layout.Count()) throw EDatabaseError("Invalid data packet row");
-    auto r = NewRecord(list.Layout);
+    auto r = NewRecord(list->Layout);
     int low = row.LowBound(1);
     for (int c = 0; c < layout.Count(); ++c) {
       int ordinal = layout.NestedOrdinal(c);
       if (ordinal < 0) r->Values[c] = row[low + c];
-      else AppendPacketRows(*r->Nested[ordinal], row[low + c]);
+      else AppendPacketRows(r->Nested[ordinal], row[low + c]);
     }
-    list.Items.push_back(std::move(r));
+    AppendRecord(list, r);
   }
-  if (n) list.Touch();
+  if (n) list->Touch();
   return n;
 }
 
@@ -79,81 +189,98 @@ const std::vector<Variant>& OriginalValues(const TRecord& record) {
   return record.Original ? *record.Original : record.Values;
 }
 
-void MarkModified(TRecord& record, const std::vector<Variant>& before, int columns, Int64& sequence) {
+void MarkModified(TRecordList& list, TRecord& record, const std::vector<Variant>& before, int columns,
+                  Int64& sequence) {
   if (record.Status == rsUnmodified) {
     record.Original = std::make_unique<std::vector<Variant>>(before.begin(), before.begin() + columns);
-    record.Status = rsModified;
+    SetStatus(list, record, rsModified);
   }
   if (!record.ChangeSeq) record.ChangeSeq = ++sequence;
+  LogChange(list, record);
 }
 
-void MarkDeleted(TRecord& record, int columns, Int64& sequence) {
+void MarkDeleted(TRecordList& list, TRecord& record, int columns, Int64& sequence) {
   if (!record.Original)
     record.Original = std::make_unique<std::vector<Variant>>(record.Values.begin(), record.Values.begin() + columns);
-  record.Status = rsDeleted;
+  SetStatus(list, record, rsDeleted);
   if (!record.ChangeSeq) record.ChangeSeq = ++sequence;
+  LogChange(list, record);
 }
 
 bool HasChanges(const TRecord& record) {
   if (record.Status != rsUnmodified) return true;
   for (const auto& list : record.Nested)
-    for (const auto& item : list->Items)
-      if (HasChanges(*item)) return true;
+    for (const auto& item : list->Log)
+      if (!item->Removed && HasChanges(*item)) return true;
   return false;
 }
 
 int CountChanges(const TRecordList& list) {
-  int n = 0;
-  for (const auto& item : list.Items) {
-    if (item->Status != rsUnmodified) ++n;
-    for (const auto& nested : item->Nested) n += CountChanges(*nested);
-  }
+  int n = list.Changes;
+  if (list.Layout->NestedCount() == 0) return n;
+  for (const auto& item : list.Log)
+    if (!item->Removed)
+      for (const auto& nested : item->Nested) n += CountChanges(*nested);
   return n;
 }
 
 namespace {
 
-void RevertValues(TRecord& record, int columns) {
-  if (record.Original) std::copy(record.Original->begin(), record.Original->begin() + columns, record.Values.begin());
+void RevertValues(TRecordList& list, TRecord& record) {
+  if (record.Original)
+    std::copy(record.Original->begin(), record.Original->begin() + list.Layout->Count(), record.Values.begin());
   record.Original.reset();
-  record.Status = rsUnmodified;
+  SetStatus(list, record, rsUnmodified);
   record.ChangeSeq = 0;
   for (const auto& nested : record.Nested) CancelChanges(*nested);
 }
 
-void AcceptValues(TRecord& record) {
+void AcceptValues(TRecordList& list, TRecord& record) {
   record.Original.reset();
-  record.Status = rsUnmodified;
+  SetStatus(list, record, rsUnmodified);
   record.ChangeSeq = 0;
   record.PreviousError = 0;
 }
 
-void EraseRecord(TRecordList& list, const TRecord* record) {
-  auto it = std::find_if(list.Items.begin(), list.Items.end(), [&](const auto& p) { return p.get() == record; });
-  if (it != list.Items.end()) list.Items.erase(it);
+// Empties the log, handing each record still in the list to `visit`; visit answers whether the record
+// leaves the list.
+template <typename Visit>
+void DrainLog(TRecordList& list, Visit visit) {
+  bool removed = false;
+  for (const auto& r : list.Log) {
+    r->InLog = false;
+    if (r->Removed || !visit(*r)) continue;
+    if (r->Status != rsUnmodified) --list.Changes;
+    r->Removed = true;
+    removed = true;
+  }
+  list.Log.clear();
+  if (removed) std::erase_if(list.Items, [](const auto& r) { return r->Removed; });
   list.Touch();
 }
 
 }  // namespace
 
 void CancelChanges(TRecordList& list) {
-  std::erase_if(list.Items, [](const auto& r) { return r->Status == rsInserted; });
-  for (const auto& item : list.Items) RevertValues(*item, list.Layout->Count());
-  list.Touch();
+  DrainLog(list, [&list](TRecord& r) {
+    if (r.Status == rsInserted) return true;
+    RevertValues(list, r);
+    return false;
+  });
 }
 
 void MergeChanges(TRecordList& list) {
-  std::erase_if(list.Items, [](const auto& r) { return r->Status == rsDeleted; });
-  for (const auto& item : list.Items) {
-    AcceptValues(*item);
-    for (const auto& nested : item->Nested) MergeChanges(*nested);
-  }
-  list.Touch();
+  DrainLog(list, [&list](TRecord& r) {
+    if (r.Status == rsDeleted) return true;
+    AcceptValues(list, r);
+    for (const auto& nested : r.Nested) MergeChanges(*nested);
+    return false;
+  });
 }
 
 void RevertRecord(TRecordList& list, const std::shared_ptr<TRecord>& record) {
-  if (record->Status == rsInserted) EraseRecord(list, record.get());
-  else RevertValues(*record, list.Layout->Count());
+  if (record->Status == rsInserted) RemoveRecord(list, *record);
+  else RevertValues(list, *record);
   list.Touch();
 }
 
@@ -162,7 +289,8 @@ namespace {
 Int64 SubtreeSeq(const TRecord& record) {
   Int64 seq = record.Status != rsUnmodified ? record.ChangeSeq : 0;
   for (const auto& list : record.Nested)
-    for (const auto& item : list->Items) {
+    for (const auto& item : list->Log) {
+      if (item->Removed) continue;
       Int64 s = SubtreeSeq(*item);
       if (s && (!seq || s < seq)) seq = s;
     }
@@ -225,7 +353,8 @@ Variant CascadeDeletes(const std::shared_ptr<TRecordList>& list, std::vector<TDe
 
 Variant BuildDelta(const std::shared_ptr<TRecordList>& list, std::vector<TDeltaNode>& nodes) {
   std::vector<std::pair<Int64, std::shared_ptr<TRecord>>> changed;
-  for (const auto& item : list->Items)
+  PruneLog(*list);
+  for (const auto& item : list->Log)
     if (HasChanges(*item)) changed.emplace_back(SubtreeSeq(*item), item);
   std::stable_sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Variant> changes;
@@ -273,11 +402,11 @@ bool SubtreeFailed(const TDeltaNode& node, const std::vector<const TDeltaNode*>&
 void MergeApplied(std::vector<TDeltaNode>& nodes, const std::vector<const TDeltaNode*>& failed) {
   for (TDeltaNode& node : nodes) {
     if (node.Kind == ukDelete) {
-      if (!SubtreeFailed(node, failed)) EraseRecord(*node.List, node.Record.get());
+      if (!SubtreeFailed(node, failed)) RemoveRecord(*node.List, *node.Record);
       continue;
     }
     if (Failed(node, failed)) continue;
-    if (node.Kind != ukUnchanged) AcceptValues(*node.Record);
+    if (node.Kind != ukUnchanged) AcceptValues(*node.List, *node.Record);
     for (auto& [column, children] : node.Nested) MergeApplied(children, failed);
     if (!HasChanges(*node.Record)) node.Record->ChangeSeq = 0;
     node.List->Touch();
@@ -289,9 +418,10 @@ std::vector<TListSnapshot> SnapshotNested(const TRecord& record) {
   for (const auto& list : record.Nested) {
     TListSnapshot s;
     s.List = list;
+    s.Log = list->Log;
     for (const auto& item : list->Items) {
-      TListSnapshot::Item saved{item, item->Values, nullptr, item->Status, item->ChangeSeq, item->PreviousError,
-                                SnapshotNested(*item)};
+      TListSnapshot::Item saved{item,           item->Values,        nullptr,     item->Status,
+                                item->ChangeSeq, item->PreviousError, item->InLog, SnapshotNested(*item)};
       if (item->Original) saved.Original = std::make_unique<std::vector<Variant>>(*item->Original);
       s.Items.push_back(std::move(saved));
     }
@@ -302,6 +432,9 @@ std::vector<TListSnapshot> SnapshotNested(const TRecord& record) {
 
 void RestoreSnapshot(std::vector<TListSnapshot>& snapshot) {
   for (TListSnapshot& s : snapshot) {
+    for (const auto& r : s.List->Log) r->InLog = false;
+    for (const auto& r : s.List->Items) r->Removed = true;
+    s.List->Log = std::move(s.Log);
     s.List->Items.clear();
     for (TListSnapshot::Item& saved : s.Items) {
       TRecord& r = *saved.Record;
@@ -310,9 +443,14 @@ void RestoreSnapshot(std::vector<TListSnapshot>& snapshot) {
       r.Status = saved.Status;
       r.ChangeSeq = saved.ChangeSeq;
       r.PreviousError = saved.PreviousError;
+      r.InLog = saved.InLog;
+      r.Removed = false;
       RestoreSnapshot(saved.Nested);
       s.List->Items.push_back(saved.Record);
     }
+    Rerank(*s.List);
+    s.List->Changes = static_cast<int>(std::count_if(s.List->Items.begin(), s.List->Items.end(),
+                                                     [](const auto& r) { return r->Status != rsUnmodified; }));
     s.List->Touch();
   }
 }

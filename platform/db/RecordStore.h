@@ -1,9 +1,12 @@
 // The in-memory records of client data sets: column layouts read from data packets, records with
-// their nested detail lists, and the change log kept in the records themselves (original values and
-// insert, modify and delete marks), with the algorithms over it: counting, cancelling and merging
-// changes, building the delta and merging what a server applied.
+// their nested detail lists, and the change log (original values and insert, modify and delete marks
+// kept in the records, each list logging its changed records), with the algorithms over it:
+// counting, cancelling and merging changes, building the delta and merging what a server applied.
+// The change algorithms visit only the logged records, so their cost follows the changes, not the
+// records.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -57,11 +60,22 @@ struct TRecord : std::enable_shared_from_this<TRecord> {
   TRecordStatus Status = rsUnmodified;
   Int64 ChangeSeq = 0;       // order of the record's first change in the log
   int PreviousError = 0;     // error code of the last failed apply
+  std::uint64_t Rank = 0;    // grows along its list's natural order
+  bool InLog = false;        // in its list's Log
+  bool Removed = false;      // taken out of its list (a cancelled insert, a merged delete)
 };
 
 struct TRecordList {
   std::shared_ptr<const TLayout> Layout;
   std::vector<std::shared_ptr<TRecord>> Items;   // natural order; deleted records stay until merged
+  // The records changed themselves or in their details, in the order they were first changed; it
+  // may still hold records whose changes were undone since, which the algorithms pass over.
+  std::vector<std::shared_ptr<TRecord>> Log;
+  size_t PruneAt = 64;                            // Log size at which undone entries are dropped
+  int Changes = 0;                                // records of Items not unmodified
+  // A detail list: the record holding it and that record's list.
+  std::weak_ptr<TRecord> Owner;
+  std::weak_ptr<TRecordList> OwnerList;
   Int64 Version = 0;                              // grows with every change of the list or its order
   void Touch() { ++Version; }
 };
@@ -75,16 +89,29 @@ struct TRecordStore {
 
 // A new record of the layout: Null values and empty detail lists.
 std::shared_ptr<TRecord> NewRecord(const std::shared_ptr<const TLayout>& layout);
+// Puts a record at the end of a list, or before another record of it (at the end when that record is
+// not in the list).
+void AppendRecord(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record);
+void InsertRecord(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record,
+                  const TRecord* before);
+// Takes a record out of its list (it stays out of the log too).
+void RemoveRecord(TRecordList& list, TRecord& record);
+// Removes every record and every change.
+void ClearRecords(TRecordList& list);
+// Logs a change of a record of the list, and of the records holding the list.
+void LogChange(TRecordList& list, TRecord& record);
 // Appends the rows of a data packet (nested rows into detail lists); raises EDatabaseError when a
 // row does not fit the layout.
-int AppendPacketRows(TRecordList& list, const Variant& rows);
+int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& rows);
 
 // The values of a record's columns as they were read.
 const std::vector<Variant>& OriginalValues(const TRecord& record);
-// Marks a record changed (first change: its original values and a sequence number).
-void MarkModified(TRecord& record, const std::vector<Variant>& before, int columns, Int64& sequence);
-void MarkDeleted(TRecord& record, int columns, Int64& sequence);
+// Marks a record of the list changed (first change: its original values and a sequence number).
+void MarkModified(TRecordList& list, TRecord& record, const std::vector<Variant>& before, int columns,
+                  Int64& sequence);
+void MarkDeleted(TRecordList& list, TRecord& record, int columns, Int64& sequence);
 
+// The record or one of its detail lines holds a change.
 bool HasChanges(const TRecord& record);
 int CountChanges(const TRecordList& list);
 // Reverts every change of the list and its details.
@@ -119,10 +146,12 @@ struct TListSnapshot {
     TRecordStatus Status;
     Int64 ChangeSeq;
     int PreviousError;
+    bool InLog;
     std::vector<TListSnapshot> Nested;
   };
   std::shared_ptr<TRecordList> List;
   std::vector<Item> Items;
+  std::vector<std::shared_ptr<TRecord>> Log;
 };
 std::vector<TListSnapshot> SnapshotNested(const TRecord& record);
 void RestoreSnapshot(std::vector<TListSnapshot>& snapshot);

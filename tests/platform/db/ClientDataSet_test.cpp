@@ -2,6 +2,8 @@
 // reconcile errors, indexes that reposition changed rows, and clone cursors.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DbFixture.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -310,6 +312,98 @@ TEST(ClientDataSetCloneTest, ClonesShareRecordsAndTheLogButNotThePosition) {
   lines->FieldByName("QTY")->SetAsFloat(0);
   lines->Post();
   EXPECT_EQ(f.detail->FieldByName("QTY")->AsFloat(), 0.0);
+}
+
+
+// Each step changes the data set through its cursor, which keeps its rows in step without rebuilding
+// them; a cursor opened afterwards builds its rows from the records, so both must agree after every
+// step, in the natural order and under an index with ties (the FLAG of every record starts at 0).
+struct Step {
+  const char* Name;
+  std::function<void(TClientDataSet*)> Apply;
+  int Changes;
+};
+
+void SetFlag(TClientDataSet* ds, int flag) {
+  ds->Edit();
+  ds->FieldByName("FLAG")->SetAsInteger(flag);
+  ds->Post();
+}
+
+void InsertId(TClientDataSet* ds, int id, bool append) {
+  if (append) ds->Append();
+  else ds->Insert();
+  ds->FieldByName("ID")->SetAsInteger(id);
+  ds->Post();
+}
+
+const std::vector<Step>& Steps() {
+  static const std::vector<Step> steps{
+      {"insert before the third", [](TClientDataSet* ds) { ds->SetRecNo(3); InsertId(ds, 10, false); }, 1},
+      {"append", [](TClientDataSet* ds) { InsertId(ds, 11, true); }, 2},
+      {"edit moves a row under the index", [](TClientDataSet* ds) { ds->Locate("ID", 1); SetFlag(ds, 5); }, 3},
+      {"edit it back", [](TClientDataSet* ds) { ds->Locate("ID", 1); SetFlag(ds, 0); }, 3},
+      {"delete a read row", [](TClientDataSet* ds) { ds->Locate("ID", 2); ds->Delete(); }, 4},
+      {"delete an inserted row", [](TClientDataSet* ds) { ds->Locate("ID", 11); ds->Delete(); }, 3},
+      {"cancel an insert", [](TClientDataSet* ds) { ds->First(); ds->Insert(); ds->Cancel(); }, 3},
+      {"seventy inserts at one place",
+       [](TClientDataSet* ds) {
+         ds->Locate("ID", 4);
+         for (int id = 100; id < 170; ++id) InsertId(ds, id, false);
+       },
+       73},
+      {"revert one insert", [](TClientDataSet* ds) { ds->Locate("ID", 120); ds->RevertRecord(); }, 72},
+      {"merge", [](TClientDataSet* ds) { ds->MergeChangeLog(); }, 0},
+      {"edit after merging", [](TClientDataSet* ds) { ds->Locate("ID", 150); SetFlag(ds, -1); }, 1},
+      {"cancel everything", [](TClientDataSet* ds) { ds->CancelUpdates(); }, 0},
+  };
+  return steps;
+}
+
+TEST(ClientDataSetStepTest, EditingKeepsTheRowsAsAFreshCursorOrdersThem) {
+  for (const char* index : {"", "FLAG"}) {
+    DbFixture f(6, 1);
+    f.master->Open();
+    f.master->SetIndexFieldNames(index);
+    for (const Step& step : Steps()) {
+      step.Apply(f.master);
+      TClientDataSet* fresh = New<TClientDataSet>(f.owner);
+      fresh->CloneCursor(f.master, false);
+      EXPECT_EQ(DbFixture::Column(f.master, "ID"), DbFixture::Column(fresh, "ID")) << index << ": " << step.Name;
+      EXPECT_EQ(f.master->ChangeCount(), step.Changes) << index << ": " << step.Name;
+      fresh->Free();
+    }
+  }
+}
+
+TEST(ClientDataSetStepTest, TheLogFollowsDetailChangesThroughCancelledMasterEdits) {
+  DbFixture f(3, 2);
+  f.OpenBoth();
+  f.detail->Append();
+  f.detail->FieldByName("LNO")->SetAsString("0003");
+  f.detail->Post();
+  f.master->Post();
+  EXPECT_EQ(f.master->ChangeCount(), 1);
+  f.detail->Last();
+  f.detail->Delete();
+  EXPECT_EQ(f.master->ChangeCount(), 0) << "deleting the inserted line undoes it";
+  f.master->Cancel();
+  EXPECT_EQ(f.master->ChangeCount(), 1) << "cancelling the master's edit brings the inserted line back";
+  EXPECT_EQ(DbFixture::Column(f.detail, "LNO"), (std::vector<AnsiString>{"0001", "0002", "0003"}));
+  f.master->Next();
+  f.detail->Edit();
+  f.detail->FieldByName("QTY")->SetAsFloat(0);
+  f.detail->Post();
+  f.master->Post();
+  EXPECT_EQ(f.master->ChangeCount(), 2);
+  f.master->RevertRecord();
+  EXPECT_EQ(f.master->ChangeCount(), 1) << "reverting a master reverts its lines";
+  f.master->First();
+  f.master->Delete();
+  EXPECT_EQ(f.master->ChangeCount(), 2) << "a deleted master keeps its inserted line in the log";
+  f.master->MergeChangeLog();
+  EXPECT_EQ(f.master->ChangeCount(), 0);
+  EXPECT_EQ(DbFixture::Column(f.master, "ID"), (std::vector<AnsiString>{"2", "3"}));
 }
 
 }  // namespace
