@@ -179,8 +179,11 @@ int TCustomClientDataSet::FetchPacket() {
     return 0;
   int recs = 0;
   Variant packet = GetRecords(0, recs);
+  Int64 version = store->Root->Version;
+  size_t first = store->Root->Items.size();
   int n = AppendPacketRows(store->Root, ProtocolPart(packet, pkRows, "data packet"));
   store->ProviderEOF = !ProtocolPart(packet, pkMore, "data packet").AsBoolean();
+  RowsAppended(version, first);
   return n;
 }
 

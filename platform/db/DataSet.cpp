@@ -410,8 +410,23 @@ bool TDataSet::SeekRow(const std::function<int()>& find) {
   return true;
 }
 
+void TDataSet::RowsAppended(Int64 version, size_t first) {
+  if (!viewList_ || viewVersion_ != version || pending_) return;
+  auto start = static_cast<std::ptrdiff_t>(rows_.size());
+  const auto& items = viewList_->Items;
+  for (size_t i = first; i < items.size(); ++i)
+    if (items[i]->Status != rsDeleted) rows_.push_back(items[i].get());
+  if (TRowLess less = RowOrder()) {
+    std::sort(rows_.begin() + start, rows_.end(), less);
+    std::inplace_merge(rows_.begin(), rows_.begin() + start, rows_.end(), less);
+    if (cur_ >= 0) SetCur(RowOf(curRecord_));
+  }
+  ViewUpdated();
+}
+
 void TDataSet::RowsChanged(bool resync) {
-  RefreshView();
+  if (resync) RefreshView();
+  else SyncView();
   if (resync) bof_ = eof_ = rows_.empty();
   else if (!rows_.empty()) eof_ = false;
   DataEvent(deDataSetChange);

@@ -200,6 +200,9 @@ protected:
   // Tells data sources and details that the rows changed; a resync (after cancelling or merging)
   // also sets BOF and EOF as a fresh positioning does, fetching keeps BOF and clears EOF.
   void RowsChanged(bool resync);
+  // Takes the records appended to the cursor's list from position `first` into the rows, when the rows
+  // were in step with the list at `version` (otherwise the next look rebuilds them).
+  void RowsAppended(Int64 version, size_t first);
   // The slot of a field by name for ordering and searching; raises for calculated fields.
   int SlotOf(const AnsiString& fieldName) const;
   [[noreturn]] void DatabaseError(const AnsiString& message) const;

@@ -2,6 +2,7 @@
 // reconcile errors, indexes that reposition changed rows, and clone cursors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "DbFixture.h"
@@ -404,6 +405,31 @@ TEST(ClientDataSetStepTest, TheLogFollowsDetailChangesThroughCancelledMasterEdit
   f.master->MergeChangeLog();
   EXPECT_EQ(f.master->ChangeCount(), 0);
   EXPECT_EQ(DbFixture::Column(f.master, "ID"), (std::vector<AnsiString>{"2", "3"}));
+}
+
+
+TEST(ClientDataSetStepTest, PacketsFetchedOnDemandJoinTheRowsInTheirOrder) {
+  for (bool descending : {false, true}) {
+    DbFixture f(7, 1);
+    f.master->SetPacketRecords(2);
+    f.master->IndexDefs().Add("byId", "ID", descending ? ixDescending : 0);
+    f.master->SetIndexName("byId");
+    f.master->Open();
+    std::vector<AnsiString> seen;
+    for (f.master->First(); !f.master->Eof(); f.master->Next()) seen.push_back(f.master->FieldByName("ID")->AsString());
+    if (descending) {
+      EXPECT_EQ(seen, (std::vector<AnsiString>{"2", "1"})) << "a packet's rows come before the row read";
+      EXPECT_EQ(f.master->FieldByName("ID")->AsInteger(), 1);
+      f.master->Last();
+    }
+    EXPECT_EQ(f.master->RecordCount(), 7);
+    std::vector<AnsiString> order = DbFixture::Column(f.master, "ID");
+    if (!descending) {
+      EXPECT_EQ(seen, order);
+    }
+    if (descending) std::reverse(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<AnsiString>{"1", "2", "3", "4", "5", "6", "7"}));
+  }
 }
 
 }  // namespace
