@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 
 namespace xkv {
 
@@ -121,6 +123,144 @@ void TStringAlignGrid::SetCellCheckBox(int col, int row, const AnsiString& value
 }
 
 void TStringAlignGrid::SetColCheckBox(int col, const AnsiString& values) { ColAt(col).Control = CheckBox(values); }
+
+TCellControl* TStringAlignGrid::ControlOf(int col, int row) const {
+  if (TCellControl* c = CellControl(col, row)) return c;
+  if (TCellControl* c = ColControl(col)) return c;
+  return RowControl(row);
+}
+
+namespace {
+
+AnsiString ShownPart(const AnsiString& line) { return line.substr(0, line.find('\t')); }
+
+// The checked and the unchecked value of a check box ("Y;N").
+std::pair<AnsiString, AnsiString> CheckValues(const TCellControl& c) {
+  AnsiString values = c.Lines()->Count() > 0 ? c.Lines()->Get(0) : AnsiString();
+  size_t sep = values.find(';');
+  if (sep == AnsiString::npos) return {values, {}};
+  return {values.substr(0, sep), values.substr(sep + 1)};
+}
+
+}  // namespace
+
+intptr_t TStringAlignGrid::WantedKeys() const {
+  return inherited::WantedKeys() | (AutoEditNextCell ? DLGC_WANTALLKEYS : 0);
+}
+
+void TStringAlignGrid::SetCurrentText(const AnsiString& text) {
+  bool editing = EditorMode();
+  if (editing) SetEditorMode(false);
+  SetCells(Col(), Row(), text);
+  if (editing || Options().Contains(goAlwaysShowEditor)) ShowEditor();
+}
+
+void TStringAlignGrid::ChooseLine(const AnsiString& shown) {
+  SetCurrentText(shown);
+  if (OnComboBoxClick) OnComboBoxClick(this);
+}
+
+void TStringAlignGrid::ToggleCheckBox() {
+  TCellControl* c = ControlOf(Col(), Row());
+  auto [checked, unchecked] = CheckValues(*c);
+  SetCurrentText(Cells(Col(), Row()) == checked ? unchecked : checked);
+}
+
+bool TStringAlignGrid::ChooseItem(const AnsiString& item) {
+  if (inherited::ChooseItem(item)) return true;
+  if (Row() >= RowCount() || Col() >= ColCount()) return false;
+  TCellControl* c = ControlOf(Col(), Row());
+  if (!c) return false;
+  if (c->Kind() == TCellControlKind::ckCheckBox) {
+    auto [checked, unchecked] = CheckValues(*c);
+    if (item != checked && item != unchecked) return false;
+    SetCurrentText(item);
+    return true;
+  }
+  for (int i = 0; i < c->Lines()->Count(); ++i)
+    if (ShownPart(c->Lines()->Get(i)) == item) {
+      ChooseLine(item);
+      return true;
+    }
+  return false;
+}
+
+bool TStringAlignGrid::SelectCell(int col, int row) {
+  if (EditorMode() && (col != Col() || row != Row()) && Row() < RowCount() && Col() < ColCount()) {
+    SetEditText(Col(), Row(), EditorText());
+    bool accept = true;
+    if (OnValidateEdit) OnValidateEdit(this, Col(), Row(), accept);
+    if (!accept) return false;
+  }
+  return inherited::SelectCell(col, row);
+}
+
+bool TStringAlignGrid::CanEditModify() {
+  TCellControl* c = ControlOf(Col(), Row());
+  return !c || (c->Kind() == TCellControlKind::ckPickList && !c->ChooseOnly);
+}
+
+void TStringAlignGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
+  if (OnCalcCellColors) OnCalcCellColors(this, col, row, state, Canvas()->Brush(), Canvas()->Font());
+  inherited::DrawCell(col, row, rect, state);
+}
+
+void TStringAlignGrid::SystemKeyDown(Word key, TShiftState shift) {
+  TCellControl* c = ControlOf(Col(), Row());
+  bool dropDown = key == VK_F4 || (key == VK_DOWN && shift.Contains(ssAlt));
+  if (!dropDown || !c || c->Kind() != TCellControlKind::ckPickList) return inherited::SystemKeyDown(key, shift);
+  TDialogRecord choice;
+  choice.Kind = "Choice";
+  choice.Caption = Name();
+  for (int i = 0; i < c->Lines()->Count(); ++i) choice.Buttons.push_back(ShownPart(c->Lines()->Get(i)));
+  AnsiString chosen = DialogService().Choose(choice);
+  if (!chosen.empty()) ChooseLine(chosen);
+}
+
+void TStringAlignGrid::EnterNextCell() {
+  if (Col() + 1 < ColCount()) return MoveColRow(Col() + 1, Row(), true, true);
+  if (Row() + 1 < RowCount()) return MoveColRow(FixedCols(), Row() + 1, true, true);
+  switch (AfterLastCellEdit) {
+    case lc_newcolrow:
+      SetRowCount(RowCount() + 1);
+      MoveColRow(FixedCols(), RowCount() - 1, true, true);
+      break;
+    case lc_first: MoveColRow(FixedCols(), FixedRows(), true, true); break;
+    case lc_exit:
+      if (TCustomForm* form = GetParentForm(this)) form->SelectNext(this, true, true);
+      break;
+    case lc_stop: break;
+  }
+}
+
+void TStringAlignGrid::SystemChar(char ch) {
+  if (ch == '\r' && AutoEditNextCell) return EnterNextCell();
+  TCellControl* c = Row() < RowCount() && Col() < ColCount() ? ControlOf(Col(), Row()) : nullptr;
+  if (c && c->Kind() == TCellControlKind::ckCheckBox) {
+    if (ch == ' ') ToggleCheckBox();
+    return;
+  }
+  if (c && c->ChooseOnly && static_cast<Byte>(ch) >= 32) {
+    const int count = c->Lines()->Count();
+    int current = -1;
+    for (int i = 0; i < count; ++i)
+      if (ShownPart(c->Lines()->Get(i)) == Cells(Col(), Row())) current = i;
+    for (int k = 1; k <= count; ++k) {
+      AnsiString shown = ShownPart(c->Lines()->Get((current + k) % count));
+      if (!shown.empty() && UpperCase(shown.substr(0, 1)) == UpperCase(AnsiString(1, ch))) return ChooseLine(shown);
+    }
+    return;
+  }
+  inherited::SystemChar(ch);
+}
+
+void TStringAlignGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TGridCoord cell = MouseCoord(x, y);
+  bool onCurrent = cell.X == Col() && cell.Y == Row();
+  inherited::MouseDown(button, shift, x, y);
+  TCellControl* c = cell.X >= 0 && cell.Y >= 0 ? ControlOf(cell.X, cell.Y) : nullptr;
+  if (button == mbLeft && onCurrent && c && c->Kind() == TCellControlKind::ckCheckBox) ToggleCheckBox();
+}
 
 void TStringAlignGrid::IndexError() { throw EInvalidGridOperation("Grid index out of range"); }
 

@@ -16,6 +16,9 @@ enum class TCellControlKind { ckPickList, ckCheckBox };
 // What the grid does after the last cell was edited with AutoEditNextCell on.
 enum TLastCellEdit { lc_newcolrow, lc_stop, lc_first, lc_exit };
 
+using TValidateEditEvent = TEvent<TObject*, int, int, bool&>;
+using TCalcCellColorsEvent = TEvent<TObject*, int, int, TGridDrawState, TBrush*, TFont*>;
+
 // The control of a cell, column or row: a pick list (its lines; ChooseOnly: typing selects the
 // matching line instead of editing) or a check box (its values, one line "Y;N").
 class TCellControl {
@@ -68,8 +71,25 @@ public:
   void SetCellCheckBox(int col, int row, const AnsiString& values);
   void SetColCheckBox(int col, const AnsiString& values);
 
+  // The control in effect for a cell: its own, else its column's, else its row's; nil for none.
+  TCellControl* ControlOf(int col, int row) const;
+
+  // With AutoEditNextCell, Enter moves to the next cell, and from the last cell as AfterLastCellEdit
+  // says: a new row, nowhere, the first cell, or the next control of the form.
   bool AutoEditNextCell = false;
   TLastCellEdit AfterLastCellEdit = lc_newcolrow;
+
+  // A choice of the current cell's pick list (its shown text goes into the cell).
+  TNotifyEvent OnComboBoxClick;
+  // Leaving a cell after its editor was shown: accept false keeps the editor on it.
+  TValidateEditEvent OnValidateEdit;
+  // Before a cell is painted: its brush and font colours may change.
+  TCalcCellColorsEvent OnCalcCellColors;
+
+  // "col,row" clicks the cell; any other item is chosen from the current cell's pick list (by a line's
+  // shown text) or check box (by one of its values). False when the item is none of these.
+  bool ChooseItem(const AnsiString& item) override;
+  intptr_t WantedKeys() const override;
 
   // Inserts an empty row before `row` (RowCount grows), or removes one; texts, objects and settings
   // move with their rows. EInvalidGridOperation for an index outside the rows.
@@ -78,6 +98,16 @@ public:
 
 protected:
   void SizeChanged(int oldColCount, int oldRowCount) override;
+  // Commits the editor's text of the cell being left and validates it.
+  bool SelectCell(int col, int row) override;
+  bool CanEditModify() override;
+  void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
+  // Alt+Down or F4 drops the pick list down: the dialog service chooses a line.
+  void SystemKeyDown(Word key, TShiftState shift) override;
+  // Enter moves on with AutoEditNextCell; Space toggles a check box; in a choose-only pick list a
+  // character chooses the next line that starts with it.
+  void SystemChar(char ch) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
   struct FontFree {
@@ -105,6 +135,11 @@ private:
   const LineSettings& RowAt(int row) const;
   TFont* Provide(FontPtr& font);
   void CopyRow(int from, int to);
+  // Puts text into the current cell and its editor.
+  void SetCurrentText(const AnsiString& text);
+  void ChooseLine(const AnsiString& shown);
+  void ToggleCheckBox();
+  void EnterNextCell();
   [[noreturn]] static void IndexError();
 
   std::vector<std::vector<CellSettings>> cells_;   // [row][col]
