@@ -29,10 +29,12 @@ AnsiString InsertConTable(const Variant& appServer, const Variant& scheme) {
   return appServer.Call("InsertConTable", {scheme}).ToStr();
 }
 
-void DeleteConTable(const Variant& appServer, const Variant& scheme) { appServer.Call("DeleteConTable", {scheme}); }
+AnsiString DeleteConTable(const Variant& appServer, const Variant& scheme) {
+  return appServer.Call("DeleteConTable", {scheme}).ToStr();
+}
 
-void ChangeConName(const Variant& appServer, Variant& oldName, Variant& newName) {
-  CallByRef(appServer, "ChangeConName", {&oldName, &newName});
+AnsiString ChangeConName(const Variant& appServer, Variant& oldName, Variant& newName) {
+  return CallByRef(appServer, "ChangeConName", {&oldName, &newName}).ToStr();
 }
 
 }  // namespace vorn

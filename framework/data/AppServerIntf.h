@@ -30,7 +30,8 @@ AnsiString GetFormat(const Variant& appServer, const AnsiString& company, const 
 void LoadTable(const Variant& appServer, const Variant& userAndProgram);
 // Answers an error text, empty when the scheme was stored.
 AnsiString InsertConTable(const Variant& appServer, const Variant& scheme);
-void DeleteConTable(const Variant& appServer, const Variant& scheme);
-void ChangeConName(const Variant& appServer, Variant& oldName, Variant& newName);
+// Answer an error text, empty when the scheme was deleted (renamed).
+AnsiString DeleteConTable(const Variant& appServer, const Variant& scheme);
+AnsiString ChangeConName(const Variant& appServer, Variant& oldName, Variant& newName);
 
 }  // namespace vorn
