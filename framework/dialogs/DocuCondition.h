@@ -4,7 +4,7 @@
 
 #include "framework/controls/DBLabel.h"
 #include "framework/data/Brokers.h"
-#include "framework/services/XKForm.h"
+#include "framework/base/XKForm.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace vorn {

@@ -114,13 +114,24 @@ AnsiString MapByPickList(const xkv::TStrings* List, const AnsiString& Text) {
   return Text;
 }
 
+namespace {
+
+bool IsWholeWordAt(const AnsiString& Word, const AnsiString& Text, size_t pos) {
+  size_t end = pos + Word.size();
+  return (pos == 0 || IsWordBoundary(Text[pos - 1])) && (end == Text.size() || IsWordBoundary(Text[end]));
+}
+
+}  // namespace
+
 int IsWholeWordIn(const AnsiString& Word, const AnsiString& Text) {
+  size_t pos = Word.empty() ? AnsiString::npos : Text.find(Word);
+  return pos != AnsiString::npos && IsWholeWordAt(Word, Text, pos) ? static_cast<int>(pos) + 1 : 0;
+}
+
+int FindWholeWord(const AnsiString& Word, const AnsiString& Text) {
   if (Word.empty()) return 0;
-  for (size_t pos = Text.find(Word); pos != AnsiString::npos; pos = Text.find(Word, pos + 1)) {
-    size_t end = pos + Word.size();
-    if ((pos == 0 || IsWordBoundary(Text[pos - 1])) && (end == Text.size() || IsWordBoundary(Text[end])))
-      return static_cast<int>(pos) + 1;
-  }
+  for (size_t pos = Text.find(Word); pos != AnsiString::npos; pos = Text.find(Word, pos + 1))
+    if (IsWholeWordAt(Word, Text, pos)) return static_cast<int>(pos) + 1;
   return 0;
 }
 
@@ -270,7 +281,7 @@ bool GridFieldExpression(const AnsiString& FieldName, const AnsiString& MasterTa
     Expression = MasterTable + "." + FieldName;
     return true;
   }
-  if (int pos = IsWholeWordIn(FieldName, SelectList)) {
+  if (int pos = FindWholeWord(FieldName, SelectList)) {
     AnsiString before = SelectList.substr(0, static_cast<size_t>(pos) - 1);
     size_t comma = before.rfind(',');
     Expression = comma == AnsiString::npos ? xkv::Trim(before) : before.substr(comma + 1);

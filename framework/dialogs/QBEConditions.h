@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/db/Field.h"
-#include "platform/rtl/StringList.h"
+#include "platform/classes/StringList.h"
 
 namespace vorn {
 
@@ -44,10 +44,13 @@ int FieldTypeClass(xkv::TFieldType Type);
 // The stored value of the line "shown TAB stored" whose shown text is Text; Text itself when none is.
 AnsiString MapByPickList(const xkv::TStrings* List, const AnsiString& Text);
 
-// The position (1-based) of the first occurrence of Word in Text that is a whole word: it starts at
-// the beginning of Text or after a blank, comma, CR or LF, and ends at the end or before one of
-// them; 0 when there is none.
+// The position (1-based) of the first occurrence of Word in Text when that occurrence is a whole
+// word: it starts at the beginning of Text or after a blank, comma, CR or LF, and ends at the end or
+// before one of them; 0 otherwise (later occurrences are not considered).
 int IsWholeWordIn(const AnsiString& Word, const AnsiString& Text);
+// The position (1-based) of the first occurrence of Word in Text that is a whole word, later ones
+// included: how a field finds its own alias in a select list ("MB00" is not the one in "MB001").
+int FindWholeWord(const AnsiString& Word, const AnsiString& Text);
 
 // "YYYYMMDD" of a date typed in the layout of Code (1 Y-M-D, 2 M-D-Y, 3 D-M-Y, 4 and 5 with the ROC
 // year) with Separator; '' when it does not have three integer parts or the code is unknown.

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
+#include "framework/data/AppServerIntf.h"
 #include "framework/dialogs/DocuCondition.h"
-#include "framework/forms/RadicalCF.h"
-#include "framework/services/CompUtils.h"
+#include "framework/formroot/RadicalCF.h"
+#include "framework/base/CompUtils.h"
 #include "framework/services/libStrs.h"
 #include "platform/db/wwClientDataSet.h"
 #include "platform/rtl/SysUtils.h"
@@ -859,8 +860,8 @@ void TQBEForm::BuildFieldLists() {
     if ((f->Visible() && IsRealColumn(name, 2)) || (side.Table == "ATTACH" && IsAttachField(name))) {
       second = name;
     } else if (f->Visible()) {
-      auto part = std::find_if(parts.begin(), parts.end(), [&](const AnsiString& p) { return IsWholeWordIn(name, p) > 0; });
-      if (part != parts.end()) second = xkv::Trim(part->substr(0, static_cast<size_t>(IsWholeWordIn(name, *part)) - 1));
+      auto part = std::find_if(parts.begin(), parts.end(), [&](const AnsiString& p) { return FindWholeWord(name, p) > 0; });
+      if (part != parts.end()) second = xkv::Trim(part->substr(0, static_cast<size_t>(FindWholeWord(name, *part)) - 1));
       else if (!parts.empty()) second = name;
     }
     if (second.empty()) continue;
@@ -896,9 +897,9 @@ void TQBEForm::BuildBodyFieldLists() {
     if (BodyTable == "ATTACH" || (f->Visible() && column)) {
       second = name;
     } else if (f->Visible()) {
-      auto part = std::find_if(parts.begin(), parts.end(), [&](const AnsiString& p) { return IsWholeWordIn(name, p) > 0; });
+      auto part = std::find_if(parts.begin(), parts.end(), [&](const AnsiString& p) { return FindWholeWord(name, p) > 0; });
       if (part != parts.end() && xkv::Pos("SELECT", xkv::UpperCase(*part)) == 0)
-        second = xkv::Trim(part->substr(0, static_cast<size_t>(IsWholeWordIn(name, *part)) - 1));
+        second = xkv::Trim(part->substr(0, static_cast<size_t>(FindWholeWord(name, *part)) - 1));
       else if (part == parts.end() && !parts.empty()) second = name;
       if (part == parts.end() && !TextsConverted) label = PadRight(ToDB(f->DisplayLabel()), LabelWidth);
     }
@@ -1008,7 +1009,7 @@ void TQBEForm::AssignCondition(bool Master) {
   value = MapByPickList(valueCombo->Items(), value);
   if (value.empty()) {
     ShowMessageLine(qmNoValue);
-    if (valueCombo->CanFocus()) valueCombo->SetFocus();
+    if (Visible() && valueCombo->CanFocus()) valueCombo->SetFocus();
     return;
   }
   xkv::TComboBox* fieldCombo = Master ? cboField : cboField2;
@@ -1237,14 +1238,13 @@ bool TQBEForm::RestoreScheme(int PageIndex, const AnsiString& SchemeText) {
     std::vector<AnsiString> parts = CutAll(rest, AnsiString(1, kPart));
     parts.resize(4);
     Memo1->Lines()->SetText(FromDB(parts[0]));
-    if (!xkv::Trim(parts[1]).empty()) {
-      for (const AnsiString& entry : CutAll(parts[1], AnsiString(1, kSortFlagEnd))) {
-        AnsiString flag = entry;
-        AnsiString line;
-        CutHead(flag, AnsiString(1, kRowEnd), line);
-        int index = ListBox2->Items()->Add(FromDB(line));
-        ListBox2->SetItemChecked(index, flag == "1");
-      }
+    // Each item is its line up to #8, then its flag up to #9 (the line itself holds a tab).
+    for (AnsiString sort = xkv::Trim(parts[1]).empty() ? AnsiString() : parts[1]; !sort.empty();) {
+      AnsiString line, flag;
+      CutHead(sort, AnsiString(1, kRowEnd), line);
+      CutHead(sort, AnsiString(1, kSortFlagEnd), flag);
+      int index = ListBox2->Items()->Add(FromDB(line));
+      ListBox2->SetItemChecked(index, flag == "1");
     }
     chkBody->SetChecked(parts[2] == "1");
     TabSheet3->SetTabVisible(chkBody->Checked());

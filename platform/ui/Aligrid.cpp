@@ -150,6 +150,7 @@ intptr_t TStringAlignGrid::WantedKeys() const {
 
 void TStringAlignGrid::SetCurrentText(const AnsiString& text) {
   bool editing = EditorMode();
+  edited_ = false;
   if (editing) SetEditorMode(false);
   SetCells(Col(), Row(), text);
   if (editing || Options().Contains(goAlwaysShowEditor)) ShowEditor();
@@ -187,12 +188,23 @@ bool TStringAlignGrid::ChooseItem(const AnsiString& item) {
 
 bool TStringAlignGrid::SelectCell(int col, int row) {
   if (EditorMode() && (col != Col() || row != Row()) && Row() < RowCount() && Col() < ColCount()) {
+    const bool edited = edited_;
     SetEditText(Col(), Row(), EditorText());
+    if (!edited) return inherited::SelectCell(col, row);
     bool accept = true;
     if (OnValidateEdit) OnValidateEdit(this, Col(), Row(), accept);
-    if (!accept) return false;
+    if (!accept) {
+      edited_ = true;  // the editor stays open on the refused text
+      return false;
+    }
   }
   return inherited::SelectCell(col, row);
+}
+
+void TStringAlignGrid::SetEditText(int col, int row, const AnsiString& value) {
+  if (!edited_) return;
+  edited_ = false;
+  inherited::SetEditText(col, row, value);
 }
 
 bool TStringAlignGrid::CanEditModify() {
@@ -252,6 +264,7 @@ void TStringAlignGrid::SystemChar(char ch) {
     return;
   }
   inherited::SystemChar(ch);
+  if (EditorMode() && ch != '\x1B') edited_ = true;
 }
 
 void TStringAlignGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -101,6 +101,8 @@ protected:
   // Commits the editor's text of the cell being left and validates it.
   bool SelectCell(int col, int row) override;
   bool CanEditModify() override;
+  // Only text the user typed is written back, so a cell set in code is not overwritten by its editor.
+  void SetEditText(int col, int row, const AnsiString& value) override;
   void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
   // Alt+Down or F4 drops the pick list down: the dialog service chooses a line.
   void SystemKeyDown(Word key, TShiftState shift) override;
@@ -142,6 +144,7 @@ private:
   void EnterNextCell();
   [[noreturn]] static void IndexError();
 
+  bool edited_ = false;  // the user typed into the editor since it was shown
   std::vector<std::vector<CellSettings>> cells_;   // [row][col]
   std::vector<LineSettings> cols_;
   std::vector<LineSettings> rows_;

@@ -29,6 +29,10 @@ INSERT INTO ADMLK (LK001, LK002, LK003, LK004, LK005) VALUES
   ('CMSMQ', '23', '凭证单别信息', '',
    'SELECT MQ001, MQ002 FROM CMSMQ WHERE MQ003 = ?1 AND MQ004 = ?2 AND MQ005 = ''Y'' ORDER BY MQ001'),
 
+  -- Query schemes: [name, user, program] the user already has.
+  ('DOCUS', '01', '查询方案',
+   'SELECT NCONDITION FROM ADMCS WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3', ''),
+
   -- Journal-entry settings: [nature, document type, ''] is taken.
   ('VORMB', '01', '分录设置', 'SELECT MB001, MB002 FROM VORMB WHERE MB001 = ?1 AND MB002 = ?2', ''),
 

@@ -137,7 +137,8 @@ TEST(SortClause, ItemsAreQualifiedUnlessTheyAreExpressionsOfTheSelectList) {
   EXPECT_EQ(SortClause({{"日期      \tTA003", true}, {"单号      \tTA004", false}}, "TA", ""),
             "TA.TA003 desc,TA.TA004 asc");
   EXPECT_EQ(SortClause({{"名称\tMB00", false}, {"代号\tMB001", true}}, "MB", "A.MB001 MB001,B.MA002 MB00"),
-            "MB00 asc,MB001 desc");
+            "MB.MB00 asc,MB.MB001 desc");
+  EXPECT_EQ(SortClause({{"名称\tMB00", false}}, "MB", "B.MA002 MB00,A.MB001 MB001"), "MB00 asc");
   EXPECT_EQ(SortClause({{"x\tC1", false}}, " ", "C"), "C1 asc");
   EXPECT_EQ(SortClause({}, "TA", ""), "");
 }
@@ -165,9 +166,11 @@ TEST(SelectList, AFieldFindsItsOwnAliasAsAWholeWord) {
       EXPECT_EQ(expression, c.expression) << c.field;
     }
   }
-  EXPECT_EQ(IsWholeWordIn("MB00", "A.MB001 MB001, B.MA002 MB00"), 24);
-  EXPECT_EQ(IsWholeWordIn("MB00", "A.MB001"), 0);
+  EXPECT_EQ(FindWholeWord("MB00", "A.MB001 MB001, B.MA002 MB00"), 24);
+  EXPECT_EQ(FindWholeWord("MB00", "A.MB001"), 0);
+  EXPECT_EQ(IsWholeWordIn("MB00", "A.MB001 MB001, B.MA002 MB00"), 0);
   EXPECT_EQ(IsWholeWordIn("X", "X"), 1);
+  EXPECT_EQ(IsWholeWordIn("X", "A,X\r\n"), 3);
 }
 
 TEST(Numbers, TheShortestFormKeepsEveryTypedDigit) {

@@ -124,7 +124,7 @@ TEST_F(AligridTest, PickListsCheckBoxesAndEditsBehaveAsTheirCellsSay) {
   probe.accept = true;
   g->MoveColRow(2, 2, true, true);
   EXPECT_EQ(g->Row(), 2);
-  EXPECT_EQ(probe.validated, (std::vector<AnsiString>{"greater", "Y", "12", "12"}));
+  EXPECT_EQ(probe.validated, (std::vector<AnsiString>{"12", "12"}));
 }
 
 TEST_F(AligridTest, EnterMovesToTheNextCellAndFromTheLastAsAfterLastCellEditSays) {
