@@ -304,9 +304,10 @@ TEST_F(QBEFormTest, AnInvalidDateKeepsTheCellInEditAndAValidOneGivesItsStoredFor
   qbe->sg1->MoveColRow(3, 1, true, false);
   EXPECT_EQ(qbe->sg1->Col(), 2);
   EXPECT_EQ(Boxes(), (std::vector<AnsiString>{"输入的日期信息错误, 请重新输入!"}));
-  qbe->sg1->SetCells(2, 1, "2024/01/06");
-  qbe->sg1->SetEditorMode(false);
+  for (int i = 0; i < 10; ++i) xkv::Application()->Input().KeyPress('\b');
+  xkv::Application()->Input().TypeText("2024/01/06");
   qbe->sg1->MoveColRow(3, 1, true, false);
+  EXPECT_EQ(qbe->sg1->Cells(2, 1), "2024/01/06");
   EXPECT_EQ(qbe->sg1->Col(), 3);
   qbe->sg1->SetCells(1, 1, "大于或等于");
   EXPECT_EQ(qbe->RowCondition(1), "VORMB.CREATE_DATE >= '20240106' AND");
