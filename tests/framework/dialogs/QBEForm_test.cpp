@@ -197,9 +197,14 @@ TEST_F(QBEFormTest, TheKeyFieldsFillTheFirstRowsAndTheFieldsTheirPickList) {
   EXPECT_EQ(qbe->RecordInfos()->FindRecordInfo("单别")->Expression, "VORMB.MB002");
   EXPECT_EQ(qbe->RecordInfos()->FindRecordInfo("MB002C"), nullptr);  // a joined name, no select list
   EXPECT_EQ(qbe->MessageLine(qmSaveFailed), "方案保存失败!");
+#if XKV_EDITION >= 9
   qbe->SetupMaster(module->cdsMain, "VORMB", "NOPE,MB002", "", false);
   EXPECT_EQ(qbe->sg1->RowCount(), 2);
   EXPECT_EQ(qbe->sg1->Cells(0, 1), "单别");
+#else
+  // Edition 8 takes every listed key field as existing.
+  EXPECT_THROW(qbe->SetupMaster(module->cdsMain, "VORMB", "NOPE,MB002", "", false), xkv::Exception);
+#endif
 }
 
 TEST_F(QBEFormTest, TheGridConditionReachesTheServerAndBringsItsRows) {
