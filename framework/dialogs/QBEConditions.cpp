@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "framework/data/dmBase.h"
 #include "framework/data/dmRadical.h"
 #include "framework/services/libStrs.h"
 #include "platform/rtl/SysUtils.h"
@@ -114,26 +115,14 @@ AnsiString MapByPickList(const xkv::TStrings* List, const AnsiString& Text) {
   return Text;
 }
 
-namespace {
-
-bool IsWholeWordAt(const AnsiString& Word, const AnsiString& Text, size_t pos) {
-  size_t end = pos + Word.size();
-  return (pos == 0 || IsWordBoundary(Text[pos - 1])) && (end == Text.size() || IsWordBoundary(Text[end]));
-}
-
-}  // namespace
-
 int IsWholeWordIn(const AnsiString& Word, const AnsiString& Text) {
   size_t pos = Word.empty() ? AnsiString::npos : Text.find(Word);
-  return pos != AnsiString::npos && IsWholeWordAt(Word, Text, pos) ? static_cast<int>(pos) + 1 : 0;
+  if (pos == AnsiString::npos) return 0;
+  size_t end = pos + Word.size();
+  bool whole = (pos == 0 || IsWordBoundary(Text[pos - 1])) && (end == Text.size() || IsWordBoundary(Text[end]));
+  return whole ? static_cast<int>(pos) + 1 : 0;
 }
 
-int FindWholeWord(const AnsiString& Word, const AnsiString& Text) {
-  if (Word.empty()) return 0;
-  for (size_t pos = Text.find(Word); pos != AnsiString::npos; pos = Text.find(Word, pos + 1))
-    if (IsWholeWordAt(Word, Text, pos)) return static_cast<int>(pos) + 1;
-  return 0;
-}
 
 AnsiString NormalizeConditionDate(const AnsiString& Text, int Code, const AnsiString& Separator) {
   AnsiString text = xkv::Trim(Text);

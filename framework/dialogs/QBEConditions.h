@@ -48,9 +48,6 @@ AnsiString MapByPickList(const xkv::TStrings* List, const AnsiString& Text);
 // word: it starts at the beginning of Text or after a blank, comma, CR or LF, and ends at the end or
 // before one of them; 0 otherwise (later occurrences are not considered).
 int IsWholeWordIn(const AnsiString& Word, const AnsiString& Text);
-// The position (1-based) of the first occurrence of Word in Text that is a whole word, later ones
-// included: how a field finds its own alias in a select list ("MB00" is not the one in "MB001").
-int FindWholeWord(const AnsiString& Word, const AnsiString& Text);
 
 // "YYYYMMDD" of a date typed in the layout of Code (1 Y-M-D, 2 M-D-Y, 3 D-M-Y, 4 and 5 with the ROC
 // year) with Separator; '' when it does not have three integer parts or the code is unknown.
@@ -97,7 +94,8 @@ AnsiString SortClause(const std::vector<std::pair<AnsiString, bool>>& Items, con
 bool IsRealColumn(const AnsiString& FieldName, int Digits);
 
 // The expression of a field offered in the grid: the qualified column, or the expression of its alias
-// in the select list; false when the field is not offered.
+// in the select list (found as a whole word, so "MB00" is not the one in "MB001"); false when the
+// field is not offered.
 bool GridFieldExpression(const AnsiString& FieldName, const AnsiString& MasterTable, const AnsiString& SelectList,
                          AnsiString& Expression);
 

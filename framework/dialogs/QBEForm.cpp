@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/data/AppServerIntf.h"
+#include "framework/data/dmBase.h"
 #include "framework/dialogs/DocuCondition.h"
 #include "framework/formroot/RadicalCF.h"
 #include "framework/base/CompUtils.h"

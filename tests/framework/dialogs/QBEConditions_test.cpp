@@ -3,6 +3,7 @@
 // grid, the detail count subquery, the ORDER BY text, and the field expressions of the select list.
 #include <gtest/gtest.h>
 
+#include "framework/data/dmBase.h"
 #include "framework/dialogs/QBEConditions.h"
 
 using namespace vorn;
