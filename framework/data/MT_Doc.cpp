@@ -25,6 +25,7 @@ constexpr const char* kRoot = "MT_User";
 constexpr const char* kComponents = "Components";
 constexpr const char* kFalseTexts = "N||FALSE||0";
 constexpr int kIdSuffixLength = 5;
+constexpr const char* kApplyLogName = "MT_Doc";
 
 AnsiString IdOf(const TXmlNode& node) {
   xkv::Variant id = node.GetAttribute("ID");
@@ -169,7 +170,7 @@ void TMT_Doc::ApplyComponentSettings(TComponent* Form) {
     TComponent* target = TargetOf(Form, component);
     if (!target) continue;
     for (const TXmlNode& setting : xkv::ChildElements(component))
-      SetComponentProperty(target, setting.NodeName(), ForDisplay(setting.Text()));
+      ApplySetting(target, setting.NodeName(), ForDisplay(setting.Text()));
   }
 }
 
@@ -187,12 +188,12 @@ void TMT_Doc::ApplyGridFieldSettings(TComponent* Grid, const AnsiString& Element
     GetChildById(element, "Field", node, false, field->FieldName());
     for (const TXmlNode& setting : xkv::ChildElements(node)) {
       AnsiString value = ForDisplay(setting.Text());
-      SetComponentProperty(field, setting.NodeName(), value);
+      ApplySetting(field, setting.NodeName(), value);
       if (setting.NodeName() == "Index") indexes.emplace_back(value, field);
     }
   }
   std::stable_sort(indexes.begin(), indexes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [value, field] : indexes) SetComponentProperty(field, "Index", value);
+  for (const auto& [value, field] : indexes) ApplySetting(field, "Index", value);
 }
 
 #if XKV_EDITION >= 9
@@ -226,6 +227,16 @@ void TMT_Doc::ApplyGridUdfDefaults(TComponent* Grid) {
   }
 }
 #endif
+
+void TMT_Doc::ApplySetting(TComponent* Component, const AnsiString& Property, const AnsiString& Value) {
+  try {
+    SetComponentProperty(Component, Property, Value);
+  } catch (const xkv::EConvertError& e) {
+    auto* field = dynamic_cast<TField*>(Component);
+    AnsiString name = field ? field->FieldName() : Component->Name();
+    WriteAlertLog(kApplyLogName, name + "." + Property + " = " + Value + ": " + e.Message(), "D");
+  }
+}
 
 void TMT_Doc::SetComponentProperty(TComponent* Component, const AnsiString& Property, const AnsiString& Value) {
   const xkv::TPropInfo* info = xkv::GetPropInfo(Component, Property);

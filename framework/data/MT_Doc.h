@@ -47,6 +47,8 @@ public:
   // with "," between entries.
   void ListIdSuffixes(const AnsiString& XPath, AnsiString& List) const;
 
+  // The apply operations skip a setting whose value does not convert (it is written to the alert log
+  // "MT_Doc"), so one bad value costs the form only that setting.
   // Every component setting, in document order, on the form or its components.
   void ApplyComponentSettings(xkv::TComponent* Form);
   // The field settings under the root's child Element on the fields of the grid's data set, then the
@@ -79,6 +81,7 @@ private:
   TXmlNode FindFieldNode(const AnsiString& Element, const AnsiString& FieldID) const;
   xkv::TComponent* TargetOf(xkv::TComponent* Form, const TXmlNode& Component) const;
   void SetParentByName(xkv::TComponent* Component, const AnsiString& Value);
+  void ApplySetting(xkv::TComponent* Component, const AnsiString& Property, const AnsiString& Value);
 
   xkv::TXmlDocument document_;
   TXmlNode root_;

@@ -33,9 +33,8 @@ protected:
 // The decimals a currency gives: unit prices (CMSMF.MF003), amounts (MF004), unit costs (MF005) and
 // costs amounts (MF006). The names are part of the currency-format spec keys.
 enum TCurrencyDigitType : xkv::Byte { cdtPrice, cdtMoney, cdtUnitCost, cdtCostsAmount };
-AnsiString CurrencyDigitTypeName(TCurrencyDigitType Type);
 
-// The decimals of one currency as the server keeps them (all 0 for a code it does not know).
+// The decimals of one currency as the server keeps them (all -1 for a code it does not know).
 class TCurrencySetting : public xkv::TPersistent {
   XKV_CLASS(TCurrencySetting, xkv::TPersistent)
 public:

@@ -42,8 +42,6 @@ bool ReadBoolSetting(const xkv::TXmlNode& root, const AnsiString& name, bool fal
 
 }  // namespace
 
-AnsiString CurrencyDigitTypeName(TCurrencyDigitType Type) { return kDigitTypeNames[Type]; }
-
 Integer TCurrencySetting::DecimalsOf(TCurrencyDigitType Type) const {
   switch (Type) {
     case cdtPrice: return PriceDecimals;

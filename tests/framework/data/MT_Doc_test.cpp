@@ -171,6 +171,24 @@ TEST_F(FormatTest, ComponentSettingsReachTheFormAndItsComponents) {
   doc.SetComponentProperty(edit, "NoSuchProperty", "1");
 }
 
+TEST_F(FormatTest, ASettingThatDoesNotConvertCostsOnlyItself) {
+  testsupport::TempFolder folder;
+  testsupport::RegistryScope registry{folder};
+  registry.WriteOrkestelKey(folder / "client/");
+  TMT_Doc doc(Doc("<Components><Component ID=\"edMB002\"><Width>wide</Width><Hint>提示</Hint></Component>"
+                  "</Components><gdBody1><Field ID=\"MB003\"><Index>first</Index><DisplayWidth>9</DisplayWidth>"
+                  "</Field></gdBody1>"));
+  int width = edit->Width();
+  EXPECT_NO_THROW(doc.ApplyComponentSettings(form));
+  EXPECT_NO_THROW(doc.ApplyGridFieldSettings(grid, "gdBody1"));
+  EXPECT_EQ(edit->Width(), width);
+  EXPECT_EQ(edit->Hint(), "提示");
+  EXPECT_EQ(data->FieldByName("MB003")->DisplayWidth(), 9);
+  AnsiString log = folder.Read("client/Log/Alert_MT_Doc_" + xkv::FormatDateTime("yyyymmdd", xkv::Now()) + ".log");
+  EXPECT_NE(log.find("edMB002.Width = wide"), AnsiString::npos) << log;
+  EXPECT_NE(log.find("MB003.Index = first"), AnsiString::npos) << log;
+}
+
 TEST_F(FormatTest, GridFieldSettingsApplyTheIndexTextsInTextOrder) {
   TMT_Doc doc(Doc("<gdBody1>"
                   "<Field ID=\"MB003\"><Index>2</Index><DisplayLabel>科目</DisplayLabel></Field>"

@@ -115,6 +115,22 @@ TEST_P(DemoDataModule, OpensTheSettingsWithTheirLinesAndChecksTheLimits) {
   EXPECT_EQ(module->cdsBody1->FieldByName("MC003")->AsString(), "D04");
 }
 
+TEST_P(DemoDataModule, RecordsComeInPacketsOfTheServersSize) {
+  {
+    suite::appserver::TSqlDatabase db(folder / "server/DEMO.db", suite::appserver::TSqlDatabase::dmReadWrite);
+    db.Execute("UPDATE ADMMS SET MS004 = '3' WHERE MS003 = 'MAX_RECORD'");
+  }
+  TSettingsModule* module = Connect("U01");
+  EXPECT_EQ(module->cdsMain->PacketRecords(), 3);
+  EXPECT_EQ(module->cdsMain->RecordCount(), 3);
+  module->cdsMain->Last();
+  module->cdsMain->Next();
+  module->cdsMain->Next();  // past the last fetched record: the next packet
+  EXPECT_EQ(module->cdsMain->RecordCount(), 4);
+  EXPECT_EQ(module->cdsMain->FieldByName("MB002")->AsString(), "5802");
+  EXPECT_EQ(module->cdsBody1->RecordCount(), 0);
+}
+
 TEST_P(DemoDataModule, NumberFormatsComeFromTheHostsDefinitionsAndTheUsersStore) {
   TSettingsModule* module = Connect("U01");
   module->LoadNumberFieldDefs("VORMB");
