@@ -1,12 +1,14 @@
 // The workbench's Manager.
 #include "suite/host/Manager.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "suite/appserver/AppServer.h"
 #include "suite/host/Counter.h"
 #include "suite/host/HostDatabase.h"
 #include "suite/host/Pickwin.h"
 #include "suite/host/Validator.h"
+#include "suite/host/Workbench.h"
 
 namespace suite {
 
@@ -19,8 +21,8 @@ xkv::DispatchPtr Make(std::shared_ptr<THostDatabase> db) {
 
 }  // namespace
 
-TManager::TManager(xkv::Integer dependencyVersion, xkv::AnsiString databaseFile)
-    : dependencyVersion_(dependencyVersion), databaseFile_(std::move(databaseFile)) {
+TManager::TManager(xkv::Integer dependencyVersion, xkv::AnsiString databaseFile, THostPrinter printer)
+    : dependencyVersion_(dependencyVersion), databaseFile_(std::move(databaseFile)), printer_(std::move(printer)) {
   Method("DependencyVersion", [this](xkv::VariantArgs&) { return xkv::Variant(dependencyVersion_); });
   Property("ProductID", [] { return xkv::Variant(kWorkbenchProductID); });
   Method("GetMessage", [this](xkv::VariantArgs& a) {
@@ -29,7 +31,34 @@ TManager::TManager(xkv::Integer dependencyVersion, xkv::AnsiString databaseFile)
   Method("Com_Validator", [this](xkv::VariantArgs&) { return Service(validator_, &Make<TValidator>); });
   Method("Com_Pickwin", [this](xkv::VariantArgs&) { return Service(pickwin_, &Make<TPickwin>); });
   Method("Com_Counter", [this](xkv::VariantArgs&) { return Service(counter_, &Make<TCounter>); });
-  Method("Connect", [](xkv::VariantArgs&) { return xkv::Variant(0); });
+  Method("Connect", [this](xkv::VariantArgs&) {
+    Print("connect");
+    return xkv::Variant(0);
+  });
+  Method("CallHelp", [this](xkv::VariantArgs& a) {
+    const xkv::Variant& request = xkv::Arg(a, 0);
+    Print("help " + request[request.LowBound(1)].ToStr() + " " + request[request.LowBound(1) + 1].ToStr());
+    return xkv::Variant();
+  });
+  Method("ExecWork", [this](xkv::VariantArgs& a) { return ExecWork(a); });
+}
+
+void TManager::Print(const xkv::AnsiString& line) const {
+  if (printer_) printer_(line);
+}
+
+xkv::Variant TManager::ExecWork(xkv::VariantArgs& args) {
+  const xkv::Variant& options = xkv::Arg(args, 2);
+  xkv::Integer job = options.IsArray() ? options[options.LowBound(1)].AsInteger() : -1;
+  if (job == 0) return StartProgram(xkv::Arg(args, 0), xkv::Arg(args, 1));
+  throw xkv::EOleException("ExecWork job " + xkv::IntToStr(job) + " is not served by this host");
+}
+
+xkv::Variant TManager::StartProgram(const xkv::Variant& start, const xkv::Variant& param) {
+  xkv::AnsiString program = xkv::Trim(start[start.LowBound(1) + 2].ToStr());
+  Print("run " + program + " " + FormatVariant(param));
+  bool known = !Database().Select("SELECT MB001 FROM ADMMB WHERE MB001 = ?1", {program}).IsEmpty();
+  return xkv::Variant(known ? kProgramStarted : kProgramFileMissing);
 }
 
 std::shared_ptr<THostDatabase> TManager::SharedDatabase() {

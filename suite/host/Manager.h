@@ -7,9 +7,15 @@
 //   GetMessage(type letter, six-digit code): the text of table ADMMM; "[<type><code>]" for a
 //       message the table does not hold.
 //   Com_Validator, Com_Pickwin, Com_Counter: the services (one of each per Manager).
-//   Connect: readies a Manager made in a stand-alone start; nothing to do here.
+//   Connect: readies a Manager made in a stand-alone start (prints "connect").
+//   CallHelp([system prefix, context]): prints "help PREFIX CONTEXT".
+//   ExecWork(var A, B, var Options, Mode, var Out), job Options[0] 0: starts program A[2] with
+//       parameter B: prints "run PROGRAM PARAM" and answers 0 for a program of table ADMMB, -1
+//       (its file does not exist) for any other.
+// What the Manager prints goes to its printer, one line a call (texts in the process code page).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/rtl/Dispatch.h"
@@ -21,12 +27,23 @@ class THostDatabase;
 // The product code the workbench reports.
 constexpr xkv::Integer kWorkbenchProductID = 1;
 
+// Prints one line of what the host did.
+using THostPrinter = std::function<void(const xkv::AnsiString&)>;
+
+// ExecWork's answers to a program start.
+constexpr xkv::Integer kProgramStarted = 0;
+constexpr xkv::Integer kProgramFileMissing = -1;
+
 class TManager : public xkv::TAutoObject {
 public:
   // Without a database file, the first service that needs one opens the registered database.
-  explicit TManager(xkv::Integer dependencyVersion, xkv::AnsiString databaseFile = {});
+  explicit TManager(xkv::Integer dependencyVersion, xkv::AnsiString databaseFile = {}, THostPrinter printer = {});
 
 private:
+  xkv::Variant ExecWork(xkv::VariantArgs& args);
+  xkv::Variant StartProgram(const xkv::Variant& start, const xkv::Variant& param);
+  void Print(const xkv::AnsiString& line) const;
+
   THostDatabase& Database();
   std::shared_ptr<THostDatabase> SharedDatabase();
   xkv::Variant Service(xkv::Variant& slot, xkv::DispatchPtr (*make)(std::shared_ptr<THostDatabase>));
@@ -34,6 +51,7 @@ private:
 
   xkv::Integer dependencyVersion_;
   xkv::AnsiString databaseFile_;
+  THostPrinter printer_;
   std::shared_ptr<THostDatabase> db_;
   xkv::Variant validator_, pickwin_, counter_;
 };

@@ -89,7 +89,8 @@ bool Workbench::Load() {
     Print("error " + e.Message());
     return false;
   }
-  controller_->HostApp = xkv::Variant(xkv::DispatchPtr(std::make_shared<TManager>(options_.hostVersion)));
+  controller_->HostApp = xkv::Variant(xkv::DispatchPtr(
+      std::make_shared<TManager>(options_.hostVersion, "", [this](const xkv::AnsiString& line) { Print(line); })));
   controller_->OnHostEvent = xkv::Bind(this, &Workbench::HostEvent);
   // Script lines feed the form's modal loops as the user's input.
   xkv::Application()->SetInputPump([this] { return Step(); });

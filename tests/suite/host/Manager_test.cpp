@@ -256,3 +256,33 @@ TEST_F(ManagerTest, PickersTakeTheQueuedText) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ host services of the form
+
+TEST(ManagerServices, HelpAndProgramStartsArePrintedAndAnswered) {
+  testsupport::TempFolder folder;
+  AnsiString file = MakeDemoDatabase(folder);
+  std::vector<AnsiString> lines;
+  Variant manager(xkv::DispatchPtr(
+      std::make_shared<suite::TManager>(8000, file, [&lines](const AnsiString& l) { lines.push_back(l); })));
+  manager.Call("Connect");
+  manager.Call("CallHelp", {VarArrayOf({"VOR", "11740000"})});
+
+  struct Case {
+    const char* program;
+    Variant param;
+    xkv::Integer answer;
+  };
+  const Case cases[] = {{"VORN74", "MB001='Y4'", suite::kProgramStarted},
+                        {"NOPE01", VarArrayOf({"0", 1}), suite::kProgramFileMissing},
+                        {"X' OR '1'='1", "", suite::kProgramFileMissing}};
+  for (const Case& c : cases) {
+    xkv::VariantArgs args{VarArrayOf({"DS", "DEMO", c.program, 0}), c.param, VarArrayOf({0, 4, Variant()}), 2,
+                          Variant()};
+    EXPECT_EQ(manager.Call("ExecWork", args).AsInteger(), c.answer) << c.program;
+  }
+  EXPECT_EQ(lines, (std::vector<AnsiString>{"connect", "help VOR 11740000", "run VORN74 MB001='Y4'",
+                                            "run NOPE01 [0, 1]", "run X' OR '1'='1 "}));
+  xkv::VariantArgs print{VarArrayOf({}), Variant(), VarArrayOf({99, 0, Variant()}), 0, Variant()};
+  EXPECT_THROW(manager.Call("ExecWork", print), xkv::EOleException);
+}
