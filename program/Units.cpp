@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "framework/dialogs/FArray.h"
 #include "framework/formroot/RadicalCF.h"
 #include "framework/host/DLLMTCtrller.h"
 #include "framework/services/CodeTables.h"
@@ -26,6 +27,7 @@ constexpr UnitStep kSteps[] = {
     {&InitializeDLLMTCtrller, &FinalizeDLLMTCtrller},
     {&InstallCodePageFix, &FinalizeCodeTables},
     {&RegisterFieldClasses, &UnregisterFieldClasses},
+    {&InitializeFArray, &FinalizeFArray},
     {&MainBlock, &MainBlockEnd},
 };
 

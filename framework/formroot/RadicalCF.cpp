@@ -95,7 +95,11 @@ Variant StandAloneStartParams() {
   return xkv::VarArrayOf(params);
 }
 
+TPickListDialog pickListDialog = nullptr;
+
 }  // namespace
+
+void SetPickListDialog(TPickListDialog Dialog) { pickListDialog = Dialog; }
 
 bool IsInGrid(const xkv::TControl* Control) { return Control && (IsGrid(Control) || IsGrid(Control->Parent())); }
 
@@ -433,6 +437,14 @@ void TfrmRadical::OpenLookupForFields(TField* Field, AnsiString FieldList, const
 void TfrmRadical::PickPhraseIntoField(TField* Field) {
   AnsiString phrase = Brokers->PickPhrase(Field->AsString());
   if (!phrase.empty()) AssignFieldText(Field, phrase, true);
+}
+
+void TfrmRadical::PickFromList(const Variant& Names, const Variant& Codes, AnsiString& Code) {
+#if XKV_EDITION >= 9
+  if (F2Mode != f2mOpen) return;
+#endif
+  if (!pickListDialog) throw xkv::EInvalidOperation("No pick-list dialog is installed");
+  pickListDialog(this, Names, Codes, Code);
 }
 
 void TfrmRadical::RebindDataSource(xkv::TDataSource* DataSource) {

@@ -163,6 +163,9 @@ public:
   void OpenLookupForFields(xkv::TField* Field, AnsiString FieldList, const AnsiString& Table,
                            const AnsiString& LookupNo, const Variant& Params, bool Flag1, bool Flag2);
   void PickPhraseIntoField(xkv::TField* Field);
+  // The pick-list dialog over Names and Codes (while the F2 look-up opens its window); Code is set
+  // only when the user chose one.
+  void PickFromList(const Variant& Names, const Variant& Codes, AnsiString& Code);
   // Points every control bound to a data source of DataSource's name at DataSource.
   void RebindDataSource(xkv::TDataSource* DataSource);
   void FocusUnlessInGrid(xkv::TWinControl* Control);
@@ -224,6 +227,12 @@ private:
   void WMOpenF11(xkv::TMessage& Msg);
   void WMMove(xkv::TMessage& Msg);
 };
+
+// The pick-list dialog behind PickFromList; the dialogs hand it in from their unit initialisation,
+// as they build on the form root.
+using TPickListDialog = void (*)(xkv::TCustomForm* Owner, const Variant& Names, const Variant& Codes,
+                                 AnsiString& Code);
+void SetPickListDialog(TPickListDialog Dialog);
 
 // Whether the control is a grid or sits directly in one.
 bool IsInGrid(const xkv::TControl* Control);

@@ -6,10 +6,16 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/win/Module.h"
 
 namespace xkv {
 
 XKV_DEFINE_CLASS(TMessageForm, TForm)
+XKV_DEFINE_CLASS(TSaveDialog, TComponent,
+                 meta.Property("FileName", &TSaveDialog::FileName, &TSaveDialog::SetFileName)
+                     .Property("DefaultExt", &TSaveDialog::DefaultExt, &TSaveDialog::SetDefaultExt)
+                     .Property("Filter", &TSaveDialog::Filter, &TSaveDialog::SetFilter)
+                     .Property("Title", &TSaveDialog::Title, &TSaveDialog::SetTitle))
 
 namespace {
 
@@ -228,5 +234,26 @@ int MessageDlg(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgButtons button
 }
 
 void ShowMessage(const AnsiString& msg) { MessageDlg(msg, mtCustom, TMsgDlgButtons{mbOK}, 0); }
+
+bool TSaveDialog::Execute() {
+  TDialogRecord record;
+  record.Caption = title_.empty() ? AnsiString("Save As") : title_;
+  record.Text = filter_;
+  AnsiString name = DialogService().Choose(record);
+  if (name.empty()) return false;
+  if (ExtractFileExt(name).empty() && !defaultExt_.empty()) name += "." + defaultExt_;
+  if (options_.Contains(ofOverwritePrompt) && FileExists(name)) {
+    TDialogRecord question;
+    question.Kind = "MessageBox";
+    question.Text = name + " already exists.\r\nDo you want to replace it?";
+    question.Caption = record.Caption;
+    question.Type = mtWarning;
+    question.Buttons = {"Yes", "No"};
+    question.DefaultButton = "No";
+    if (DialogService().Show(question) != IDYES) return false;
+  }
+  fileName_ = name;
+  return true;
+}
 
 }  // namespace xkv

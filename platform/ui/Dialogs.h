@@ -143,6 +143,40 @@ private:
   TMsgDlgType dlgType_ = mtCustom;
 };
 
+enum TOpenOption { ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofFileMustExist };
+using TOpenOptions = TSet<TOpenOption>;
+
+// The save-file dialog. Headless, the file name is a choice of the dialog service (Kind "Choice",
+// any text; none chosen: cancelled). A name without an extension gets DefaultExt; with
+// ofOverwritePrompt an existing file is only taken after a Yes to "NAME already exists. Do you want
+// to replace it?".
+class TSaveDialog : public TComponent {
+  XKV_CLASS(TSaveDialog, TComponent)
+public:
+  explicit TSaveDialog(TComponent* owner) : TComponent(owner) {}
+
+  // True with FileName set when a file was chosen.
+  virtual bool Execute();
+
+  const AnsiString& FileName() const { return fileName_; }
+  void SetFileName(const AnsiString& v) { fileName_ = v; }
+  const AnsiString& DefaultExt() const { return defaultExt_; }
+  void SetDefaultExt(const AnsiString& v) { defaultExt_ = v; }
+  const AnsiString& Filter() const { return filter_; }
+  void SetFilter(const AnsiString& v) { filter_ = v; }
+  const AnsiString& Title() const { return title_; }
+  void SetTitle(const AnsiString& v) { title_ = v; }
+  TOpenOptions Options() const { return options_; }
+  void SetOptions(TOpenOptions v) { options_ = v; }
+
+private:
+  AnsiString fileName_;
+  AnsiString defaultExt_;
+  AnsiString filter_;
+  AnsiString title_;
+  TOpenOptions options_{ofHideReadOnly};
+};
+
 TForm* CreateMessageDialog(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons);
 int MessageDlg(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, Integer helpCtx);
 void ShowMessage(const AnsiString& msg);

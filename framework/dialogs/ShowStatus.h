@@ -1,0 +1,30 @@
+// TfrmShowStatus: the modeless progress window of long runs (the spreadsheet exports): a caption, a
+// label and a gauge that steps from Min to Max.
+#pragma once
+
+#include "framework/base/XKForm.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Gauges.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace vorn {
+
+class TfrmShowStatus : public TXKForm {
+  XKV_CLASS(TfrmShowStatus, TXKForm)
+public:
+  explicit TfrmShowStatus(xkv::TComponent* owner);
+
+  xkv::TBevel* Bevel1;
+  xkv::TGauge* StatusBar;
+  xkv::TLabel* Label1;
+
+  // Shows the window with Caption (converted for the user interface) on it and its label; a gauge
+  // from Min to Max unless both are 0.
+  void StartProgress(const AnsiString& Caption, xkv::Integer Min, xkv::Integer Max);
+  // One step, up to Max.
+  void StepProgress();
+  // Closes the window.
+  void FinishProgress();
+};
+
+}  // namespace vorn

@@ -1,0 +1,42 @@
+// A clean window layer around each test of the small dialogs, in an installation of their own, and a
+// modal driver that runs one step a call.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/services/Installation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/win/ShellAPI.h"
+
+class SmallDialogTest : public Installation {
+protected:
+  void SetUp() override {
+    Installation::SetUp();
+    xkv::DialogService().Reset();
+    xkv::ClearShellRequests();
+  }
+  void TearDown() override {
+    xkv::Application()->ClearModalDrivers();
+    while (xkv::Screen()->FormCount() > 0) xkv::Screen()->Forms(xkv::Screen()->FormCount() - 1)->Free();
+    xkv::Application()->ProcessMessages();
+    xkv::DialogService().Reset();
+    Installation::TearDown();
+  }
+  // Each modal loop of the class runs the next step when it has nothing else to do.
+  template <class Form>
+  void DriveWith(std::vector<std::function<void(Form*)>> list) {
+    auto steps = std::make_shared<std::vector<std::function<void(Form*)>>>(std::move(list));
+    auto next = std::make_shared<size_t>(0);
+    xkv::Application()->RegisterModalDriver(Form::StaticClass(), [steps, next](xkv::TCustomForm* f) {
+      if (*next < steps->size()) (*steps)[(*next)++](static_cast<Form*>(f));
+    });
+  }
+  static std::vector<xkv::AnsiString> BoxTexts() {
+    std::vector<xkv::AnsiString> out;
+    for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) out.push_back(r.Text);
+    return out;
+  }
+};
