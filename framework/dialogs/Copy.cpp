@@ -96,13 +96,13 @@ void TfrmCopy::SetupCopyRows(xkv::TDataSet* DataSet, xkv::TDataSource* DataSourc
   const int keys = std::min(CountFields(KeyFields, ","), kRows);
   for (int i = 0; i < keys; ++i) {
     AnsiString name = xkv::Trim(GetToken(KeyFields, ",", i + 1));
-    edDest[i]->SetDataSource(DataSource);
-    edDest[i]->SetDataField(name);
     xkv::TField* field = DataSet->FindField(name);
     if (!field) {
       MsgDlg(kMissingField, xkv::mtError, {xkv::mbOK});
       return;
     }
+    edDest[i]->SetDataSource(DataSource);
+    edDest[i]->SetDataField(name);
     lblSource[i]->SetCaption(field->DisplayLabel());
     lblDest[i]->SetCaption(field->DisplayLabel());
     edSource[i]->SetText(XkConverter->ProgramToDisplay(field->Text()).ToStr());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/services/Installation.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/ShellAPI.h"
@@ -34,9 +35,10 @@ protected:
       if (*next < steps->size()) (*steps)[(*next)++](static_cast<Form*>(f));
     });
   }
+  // The texts of the boxes shown, without the blanks dialogs append.
   static std::vector<xkv::AnsiString> BoxTexts() {
     std::vector<xkv::AnsiString> out;
-    for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) out.push_back(r.Text);
+    for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) out.push_back(xkv::TrimRight(r.Text));
     return out;
   }
 };
