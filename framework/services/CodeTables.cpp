@@ -2,6 +2,7 @@
 #include "framework/services/CodeTables.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -37,10 +38,18 @@ constexpr char kOrkestelKey[] = "Software\\XKV\\Orkestel";
 
 using CodeTable = std::vector<Word>;
 
+// What a conversion does at each pair of input bytes (the first byte and the one after it, 0 at the
+// end), indexed by first * 256 + second: the bytes it writes (bits 0-15, the first in the low byte),
+// how many (bits 16-17), how many bytes it reads (bits 20-21), and whether the system's conversion
+// takes the pair instead (bit 24).
+using StepTable = std::vector<std::uint32_t>;
+constexpr std::uint32_t kSystemStep = 1u << 24;
+
 struct LoadedTables {
   AnsiString folder;
   std::optional<CodeTable> big5;  // BIG5 -> GB
   std::optional<CodeTable> gb;    // GB -> BIG5
+  StepTable big5Steps, gbSteps;   // built with the tables
 };
 
 // Never destroyed: the unload step, which releases the tables, may run after the C++ static destructors.
@@ -82,28 +91,95 @@ bool IsBig5Pair(Byte first, Byte second) { return first >= 0x80 && IsBig5Trail(s
 constexpr char kGBEuro = '\x80';
 constexpr std::string_view kBig5Euro = "\xA3\xE1";
 
-// One direction of conversion: its table (none while unloaded), its index and its two code pages.
-struct Walk {
-  const CodeTable* table;
-  int (*index)(Byte, Byte);
-  UINT from, to;
-};
-
-// Appends the converted pair: the table's code when the table maps it, else the system's conversion of
-// the two bytes to wide text and on to the other code page.
-void AppendPair(AnsiString& out, const char* pair, const Walk& walk) {
-  int index = walk.index(static_cast<Byte>(pair[0]), static_cast<Byte>(pair[1]));
-  if (walk.table && index >= 0 && static_cast<size_t>(index) < walk.table->size()) {
-    Word code = (*walk.table)[index];
-    if (IsMapped(code)) {
-      out += CodeToText(code);
-      return;
-    }
-  }
-  out += WideToAnsiCP(AnsiToWideCP(AnsiString(pair, 2), walk.from), walk.to);
+constexpr std::uint32_t Step(Byte first, Byte second, int written, int read) {
+  return first | (second << 8) | (static_cast<std::uint32_t>(written) << 16) | (static_cast<std::uint32_t>(read) << 20);
 }
 
-const CodeTable* LoadedOrNull(const std::optional<CodeTable>& table) { return table ? &*table : nullptr; }
+// A pair: the table's code when the table maps it, else the system's conversion.
+std::uint32_t PairStep(const CodeTable* table, int index, Byte lead, Byte trail) {
+  if (table && index >= 0 && static_cast<size_t>(index) < table->size() && IsMapped((*table)[index])) {
+    Word code = (*table)[index];
+    return Step(static_cast<Byte>(code >> 8), static_cast<Byte>(code & 0xFF), 2, 2);
+  }
+  return Step(lead, trail, 2, 2) | kSystemStep;
+}
+
+// GB to BIG5: the euro sign, the GB pairs, and every other byte as it is.
+StepTable GBSteps(const CodeTable* table) {
+  StepTable steps(0x10000);
+  for (int first = 0; first < 0x100; ++first)
+    for (int second = 0; second < 0x100; ++second) {
+      Byte lead = static_cast<Byte>(first), trail = static_cast<Byte>(second);
+      std::uint32_t& step = steps[first << 8 | second];
+      if (lead == static_cast<Byte>(kGBEuro)) step = Step(kBig5Euro[0], kBig5Euro[1], 2, 1);
+      else if (IsGBPair(lead, trail)) step = PairStep(table, GBPairIndex(lead, trail), lead, trail);
+      else step = Step(lead, 0, 1, 1);
+    }
+  return steps;
+}
+
+// BIG5 to GB: the BIG5 pairs (the euro sign to GB's while the table reaches it), and every other byte
+// as it is.
+StepTable Big5Steps(const CodeTable* table) {
+  const Byte euroLead = static_cast<Byte>(kBig5Euro[0]), euroTrail = static_cast<Byte>(kBig5Euro[1]);
+  const int euroIndex = Big5PairIndex(euroLead, euroTrail);
+  const bool euro = table && static_cast<size_t>(euroIndex) < table->size();
+  StepTable steps(0x10000);
+  for (int first = 0; first < 0x100; ++first)
+    for (int second = 0; second < 0x100; ++second) {
+      Byte lead = static_cast<Byte>(first), trail = static_cast<Byte>(second);
+      std::uint32_t& step = steps[first << 8 | second];
+      if (!IsBig5Pair(lead, trail)) step = Step(lead, 0, 1, 1);
+      else if (euro && lead == euroLead && trail == euroTrail) step = Step(kGBEuro, 0, 1, 2);
+      else step = PairStep(table, Big5PairIndex(lead, trail), lead, trail);
+    }
+  return steps;
+}
+
+// The steps without tables (every pair through the system), made on first use and never destroyed,
+// like the tables.
+struct UnloadedSteps {
+  StepTable gb = GBSteps(nullptr), big5 = Big5Steps(nullptr);
+};
+const UnloadedSteps& Unloaded() {
+  static const UnloadedSteps* const steps = new UnloadedSteps;
+  return *steps;
+}
+
+// Converts a text step by step; a pair the table leaves to the system goes from code page `from` to
+// wide text and on to code page `to`. Only the euro sign writes more bytes than it reads, so the
+// output rarely needs to grow.
+AnsiString Convert(const AnsiString& S, const StepTable& steps, UINT from, UINT to) {
+  const auto* in = reinterpret_cast<const Byte*>(S.data());
+  const std::uint32_t* table = steps.data();
+  const size_t n = S.size();
+  AnsiString out(n + n / 16 + 16, '\0');
+  char* dst = out.data();
+  size_t written = 0, room = out.size();
+  for (size_t i = 0; i < n;) {
+    std::uint32_t step = table[in[i] << 8 | (i + 1 < n ? in[i + 1] : 0)];
+    if (written + 16 > room) {
+      out.resize(room * 2);
+      dst = out.data();
+      room = out.size();
+    }
+    if (step & kSystemStep) {
+      AnsiString converted = WideToAnsiCP(AnsiToWideCP(S.substr(i, 2), from), to);
+      if (written + converted.size() > room) out.resize(written + converted.size() + room);
+      dst = out.data();
+      room = out.size();
+      std::memcpy(dst + written, converted.data(), converted.size());
+      written += converted.size();
+    } else {
+      dst[written] = static_cast<char>(step & 0xFF);
+      dst[written + 1] = static_cast<char>(step >> 8 & 0xFF);
+      written += step >> 16 & 3;
+    }
+    i += step >> 20 & 3;
+  }
+  out.resize(written);
+  return out;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Code-page-950 extension
@@ -294,7 +370,9 @@ void LoadLanguageTableFile(const AnsiString& fileName) {
   }
   CodeTable big5 = ParseCodes(entries, 0, big5Count);
   CodeTable gb = ParseCodes(entries, big5Count, gbCount);
-  Tables() = LoadedTables{xkv::ExtractFilePath(fileName), std::move(big5), std::move(gb)};
+  StepTable big5Steps = Big5Steps(&big5), gbSteps = GBSteps(&gb);
+  Tables() = LoadedTables{xkv::ExtractFilePath(fileName), std::move(big5), std::move(gb), std::move(big5Steps),
+                          std::move(gbSteps)};
 }
 
 void LoadLanguageTable() {
@@ -314,41 +392,14 @@ AnsiString LanguageTableFolder() { return Tables().folder; }
 
 AnsiString GBToBig5Text(const AnsiString& S) {
   if (!Tables().gb) LoadLanguageTable();
-  const Walk walk{LoadedOrNull(Tables().gb), GBPairIndex, xkv::CP_GBK, xkv::CP_BIG5};
-  AnsiString out;
-  out.reserve(S.size() + 8);
-  for (size_t i = 0; i < S.size();) {
-    if (S[i] == kGBEuro) {
-      out += kBig5Euro;
-      ++i;
-    } else if (i + 1 < S.size() && IsGBPair(static_cast<Byte>(S[i]), static_cast<Byte>(S[i + 1]))) {
-      AppendPair(out, &S[i], walk);
-      i += 2;
-    } else {
-      out += S[i++];
-    }
-  }
-  return out;
+  const StepTable& steps = Tables().gb ? Tables().gbSteps : Unloaded().gb;
+  return Convert(S, steps, xkv::CP_GBK, xkv::CP_BIG5);
 }
 
 AnsiString Big5ToGBText(const AnsiString& S) {
   if (!Tables().big5) LoadLanguageTable();
-  const Walk walk{LoadedOrNull(Tables().big5), Big5PairIndex, xkv::CP_BIG5, xkv::CP_GBK};
-  const int euroIndex = Big5PairIndex(static_cast<Byte>(kBig5Euro[0]), static_cast<Byte>(kBig5Euro[1]));
-  AnsiString out;
-  out.reserve(S.size() + 8);
-  for (size_t i = 0; i < S.size();) {
-    if (i + 1 < S.size() && IsBig5Pair(static_cast<Byte>(S[i]), static_cast<Byte>(S[i + 1]))) {
-      bool euro = S.compare(i, 2, kBig5Euro) == 0 && walk.table &&
-                  static_cast<size_t>(euroIndex) < walk.table->size();
-      if (euro) out += kGBEuro;
-      else AppendPair(out, &S[i], walk);
-      i += 2;
-    } else {
-      out += S[i++];
-    }
-  }
-  return out;
+  const StepTable& steps = Tables().big5 ? Tables().big5Steps : Unloaded().big5;
+  return Convert(S, steps, xkv::CP_BIG5, xkv::CP_GBK);
 }
 
 bool UseKBig5Enabled() {
