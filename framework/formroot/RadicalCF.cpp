@@ -27,6 +27,17 @@
 
 namespace vorn {
 
+namespace {
+
+// The handlers the look-up combo's events are bound to (edition 9).
+void PublishLookupComboHandlers([[maybe_unused]] xkv::TMetaClass& meta) {
+#if XKV_EDITION >= 9
+  meta.Handler("GetBaseClassParam", &TfrmRadical::GetBaseClassParam).Handler("SetReturn", &TfrmRadical::SetReturn);
+#endif
+}
+
+}  // namespace
+
 XKV_DEFINE_CLASS(TfrmRadical, TXKForm,
                  meta.Handler("FormCreate", &TfrmRadical::FormCreate)
                      .Handler("FormShow", &TfrmRadical::FormShow)
@@ -36,6 +47,7 @@ XKV_DEFINE_CLASS(TfrmRadical, TXKForm,
                      .Handler("FormKeyPress", &TfrmRadical::FormKeyPress)
                      .Handler("FormPaint", &TfrmRadical::FormPaint)
                      .Handler("FormResize", &TfrmRadical::FormResize);
+                 PublishLookupComboHandlers(meta);
                  MessageHandler(meta, WM_OPENF2, &TfrmRadical::WMOpenF2);
                  MessageHandler(meta, WM_OPENF3, &TfrmRadical::WMOpenF3);
                  MessageHandler(meta, WM_OPENF4, &TfrmRadical::WMOpenF4);
@@ -467,7 +479,7 @@ void TfrmRadical::LayoutToolBar(xkv::TToolBar* ToolBar) {
   }
 }
 
-void TfrmRadical::GetBaseClassParam(xkv::TObject* Sender, TInteraParam& Param) {
+void TfrmRadical::GetBaseClassParam(xkv::TObject* Sender, xkv::TInteraParam& Param) {
   F2Mode = f2mCollect;
   F2Params = Variant();
   Word key = xkv::VK_F2;
@@ -485,9 +497,9 @@ void TfrmRadical::GetBaseClassParam(xkv::TObject* Sender, TInteraParam& Param) {
   F2Mode = f2mOpen;
 }
 
-void TfrmRadical::SetReturn(xkv::TObject* Sender, const Variant& Row) {
+void TfrmRadical::SetReturn(xkv::TObject* Sender, const Variant& Rows) {
   F2Mode = f2mApply;
-  F2Result = Row;
+  F2Result = Rows;
   Word key = xkv::VK_F2;
   OpenF2Lookup(key, dynamic_cast<TWinControl*>(Sender));
   F2Mode = f2mOpen;

@@ -10,6 +10,7 @@
 
 #include "framework/base/XKForm.h"
 #include "framework/data/Brokers.h"
+#include "platform/dbctrls/XkBtnDBCombo.h"
 #include "platform/ui/DataModule.h"
 
 namespace xkv {
@@ -55,23 +56,6 @@ constexpr xkv::UINT WM_OPENF3 = xkv::WM_USER + 11;
 constexpr xkv::UINT WM_OPENF4 = xkv::WM_USER + 12;
 constexpr xkv::UINT WM_OPENF11 = xkv::WM_USER + 13;
 
-#if XKV_EDITION >= 9
-// What the outside look-up combo takes from the form before it runs its own look-up.
-struct TInteraParam {
-  using TConvertInPlace = xkv::TEvent<Variant&>;
-  Variant F2OpenParam;  // the parameters the form's F2 look-up would send
-  void SetFF2OpenParam(const Variant& Params) { F2OpenParam = Params; }
-  Integer DateFormatCode = 1;
-  AnsiString DateSeparator;
-  bool GroupAVisible = false;
-  bool GroupBVisible = false;
-  bool FastInput = false;
-  TConvertInPlace ConvertForDisplay;    // program text to display text
-  TConvertInPlace ConvertDBForDisplay;  // database text to display text
-  AnsiString Caption;
-  AnsiString UICodePage;
-};
-#endif
 
 class TfrmRadical : public TXKForm, public IOwnerForm {
   XKV_CLASS(TfrmRadical, TXKForm)
@@ -208,8 +192,9 @@ public:
 #if XKV_EDITION >= 9
   // The look-up combo protocol: the combo asks what the F2 look-up of Sender would send, and hands
   // back the row it chose.
-  void GetBaseClassParam(xkv::TObject* Sender, TInteraParam& Param);
-  void SetReturn(xkv::TObject* Sender, const Variant& Row);
+  void GetBaseClassParam(xkv::TObject* Sender, xkv::TInteraParam& Param);
+  // Rows: the chosen row as a look-up answer (an array holding the row).
+  void SetReturn(xkv::TObject* Sender, const Variant& Rows);
 #endif
 
 protected:

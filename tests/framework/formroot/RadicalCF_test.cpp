@@ -66,6 +66,14 @@ public:
     edCode = Edit("edMB002", "MB002", 10);
     edName = Edit("edMB003", "MB003", 40);
     edUdf = Edit("edUDF01", "UDF01", 70);
+#if XKV_EDITION >= 9
+    combo = xkv::New<xkv::TXkBtnDBCombo>(this);
+    combo->SetName("cbMB002");
+    combo->SetParent(this);
+    combo->SetTop(130);
+    combo->OnGetBaseClassParam = xkv::Bind(this, &TfrmRadical::GetBaseClassParam);
+    combo->OnSetReturn = xkv::Bind(this, &TfrmRadical::SetReturn);
+#endif
     grid = xkv::New<xkv::TStringGrid>(this);
     grid->SetName("gdHead");
     grid->SetParent(this);
@@ -77,7 +85,7 @@ public:
   void OpenF2Lookup(xkv::Word& Key, xkv::TWinControl* Control) override {
     hooks.push_back("F2 " + (Control ? Control->Name() : AnsiString("nil")));
     TfrmRadical::OpenF2Lookup(Key, Control);
-    if (Control == edCode) OpenLookupForFields(Field("MB002"), "MB002,MB003", "T1", "01", VarArrayOf({}), false, false);
+    if (Control == edCode || Control == combo) OpenLookupForFields(Field("MB002"), "MB002,MB003", "T1", "01", VarArrayOf({}), false, false);
   }
   void OpenF3Lookup(xkv::Word&, xkv::TWinControl* Control) override { hooks.push_back("F3 " + Control->Name()); }
   void OpenF4Lookup(xkv::Word&, xkv::TWinControl* Control) override { hooks.push_back("F4 " + Control->Name()); }
@@ -91,6 +99,7 @@ public:
   xkv::TDBEdit* edName;
   xkv::TDBEdit* edUdf;
   xkv::TStringGrid* grid;
+  xkv::TXkBtnDBCombo* combo = nullptr;
   std::vector<AnsiString> hooks;
 
 private:
@@ -453,6 +462,22 @@ TEST_F(FormRootTest, LaunchProgramStartsThroughTheHostAndShowsItsFailure) {
 }
 
 #if XKV_EDITION >= 9
+TEST_F(FormRootTest, ToolBarButtonsAreLaidOutFromTheLeftWithoutGaps) {
+  TfrmProbe* form = NewForm();
+  auto* bar = xkv::New<xkv::TToolBar>(form);
+  bar->SetParent(form);
+  bar->SetIndent(12);
+  std::vector<xkv::TToolButton*> buttons;
+  for (int i = 0; i < 3; ++i) {
+    buttons.push_back(xkv::New<xkv::TToolButton>(form));
+    buttons.back()->SetParent(bar);
+  }
+  buttons[1]->SetVisible(false);
+  form->LayoutToolBar(bar);
+  EXPECT_EQ(buttons[0]->Left(), 0);
+  EXPECT_EQ(buttons[2]->Left(), buttons[0]->Width());
+}
+
 TEST_F(FormRootTest, TheLookupComboCollectsTheParametersAndAppliesItsRow) {
   TfrmProbe* form = StartedForm();
   form->PowerRights.reset(32);
@@ -460,7 +485,7 @@ TEST_F(FormRootTest, TheLookupComboCollectsTheParametersAndAppliesItsRow) {
   form->FastInputEnabled = true;
   Activate(form);
   form->Module->cdsMain->Append();
-  TInteraParam param;
+  xkv::TInteraParam param;
   form->GetBaseClassParam(form->edCode, param);
   EXPECT_TRUE(host.Pickwin->CallsOf("F2GetData").empty());
   ASSERT_TRUE(param.F2OpenParam.IsArray());
@@ -482,6 +507,16 @@ TEST_F(FormRootTest, TheLookupComboCollectsTheParametersAndAppliesItsRow) {
   EXPECT_EQ(form->Field("MB002")->AsString(), "C7");
   EXPECT_EQ(form->Field("MB003")->AsString(), "Name C");
   EXPECT_EQ(form->F2Mode, f2mOpen);
+
+  // The combo's own look-up runs between the two calls.
+  form->combo->Items()->Add("C8;Name D");
+  form->combo->Items()->Add("C9;Name E");
+  xkv::DialogService().QueueChoice("C9");
+  form->combo->ButtonClick();
+  EXPECT_EQ(form->combo->LastParam().F2OpenParam[1].ToStr(), "01");
+  EXPECT_EQ(form->Field("MB002")->AsString(), "C9");
+  EXPECT_EQ(form->Field("MB003")->AsString(), "Name E");
+  EXPECT_TRUE(host.Pickwin->CallsOf("F2GetData").empty());
 
   // A look-up message in the middle of a combo call opens the window again.
   host.Pickwin->Returns("F2GetData", Variant());
