@@ -632,6 +632,7 @@ void TQBEForm::AppendConditionRow() {
 }
 
 void TQBEForm::sg1KeyDown(xkv::TObject*, xkv::Word& Key, xkv::TShiftState Shift) {
+  if (Shift.Contains(xkv::ssAlt)) return;  // Alt+Down drops a pick list down
   if (Key == xkv::VK_UP || Key == xkv::VK_DOWN) {
     if (RemoveBlankRows() > 0) {
       Key = 0;
