@@ -817,15 +817,6 @@ void TQBEForm::SetRecordLimit(int N) {
 
 // ---------------------------------------------------------------- pages 1 and 2
 
-// The field lines of a free-condition page: padded label TAB field name (or the expression of an
-// alias), the system fields last.
-struct TQBEForm::TPageSide {
-  xkv::TDataSet* DataSet;
-  AnsiString Table;
-  AnsiString SelectList;
-  bool Body;
-};
-
 namespace {
 
 // The select list as "expression alias" parts ("alias=expression" turned round).
@@ -844,12 +835,13 @@ std::vector<AnsiString> SelectParts(const AnsiString& selectList) {
 
 }  // namespace
 
+// The field lines of page 1: padded label TAB field name (or the expression of an alias of the select
+// list), the system fields last.
 void TQBEForm::BuildFieldLists() {
-  TPageSide side{MasterDataSet, MasterTable, MasterSelectList, false};
   xkv::TStringList lines, systemLines, names, systemNames;
-  std::vector<AnsiString> parts = SelectParts(side.SelectList);
-  for (int i = 0; i < side.DataSet->FieldCount(); ++i) {
-    xkv::TField* f = side.DataSet->Fields(i);
+  std::vector<AnsiString> parts = SelectParts(MasterSelectList);
+  for (int i = 0; i < MasterDataSet->FieldCount(); ++i) {
+    xkv::TField* f = MasterDataSet->Fields(i);
     if (f->FieldKind() != xkv::fkData) continue;
     const AnsiString name = f->FieldName();
     AnsiString label = PadRight(TextsConverted ? f->DisplayLabel() : ToDB(f->DisplayLabel()), LabelWidth);
@@ -859,7 +851,7 @@ void TQBEForm::BuildFieldLists() {
       continue;
     }
     AnsiString second;
-    if ((f->Visible() && IsRealColumn(name, 2)) || (side.Table == "ATTACH" && IsAttachField(name))) {
+    if ((f->Visible() && IsRealColumn(name, 2)) || (MasterTable == "ATTACH" && IsAttachField(name))) {
       second = name;
     } else if (f->Visible()) {
       auto part = std::find_if(parts.begin(), parts.end(), [&](const AnsiString& p) { return FindWholeWord(name, p) > 0; });
@@ -881,6 +873,7 @@ void TQBEForm::BuildFieldLists() {
   }
 }
 
+// The field lines of page 2, as page 1's from the detail data set.
 void TQBEForm::BuildBodyFieldLists() {
   xkv::TStringList lines, systemLines, names, systemNames;
   std::vector<AnsiString> parts = SelectParts(BodySelectList);

@@ -188,7 +188,6 @@ public:
   void ToolButton1Click(xkv::TObject* Sender);
 
 private:
-  struct TPageSide;
   void BuildResource();
   void BuildPage(xkv::TTabSheet* Page, bool Master);
   void BuildSchemePanel();

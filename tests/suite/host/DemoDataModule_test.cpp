@@ -23,21 +23,7 @@ using xkv::VarArrayOf;
 
 namespace {
 
-class TSettingsModule : public vorn::TdmBase {
-public:
-  explicit TSettingsModule(xkv::TComponent* owner) : vorn::TdmBase(owner) {
-    cdsMain->SetProviderName("pvdMain");
-    cdsBody1 = new xkv::TClientDataSet(this);
-    cdsBody1->SetName("cdsBody1");
-  }
-  bool OpenData() override {
-    bool opened = vorn::TdmBase::OpenData();
-    cdsBody1->SetDataSetField(static_cast<xkv::TDataSetField*>(cdsMain->FieldByName("qryBody")));
-    cdsBody1->Open();
-    return opened;
-  }
-  xkv::TClientDataSet* cdsBody1 = nullptr;
-};
+using hosttest::TSettingsModule;
 
 class DemoDataModule : public ::testing::TestWithParam<const char*> {
 protected:
@@ -54,8 +40,7 @@ protected:
       acceptor = std::thread([this] { sockets.Run(); });
     }
     hosttest::WriteDemoInstallation(folder, address, port);
-    suite::appserver::RegisterAppServer();
-    xkv::RegisterComServer("PickwinS.Class1", [] { return std::make_shared<xkv::TAutoObject>(); });
+    hosttest::RegisterDemoServers();
   }
   void TearDown() override {
     if (form) form->Free();
@@ -63,19 +48,13 @@ protected:
       sockets.Stop();
       acceptor.join();
     }
-    xkv::RegisterComServer("COPNV01S.Class1", nullptr);
-    xkv::RegisterComServer("PickwinS.Class1", nullptr);
+    hosttest::UnregisterDemoServers();
     xkv::DialogService().Reset();
   }
   TSettingsModule* Connect(const AnsiString& user) {
     form = xkv::New<xkv::TForm>(xkv::Application());
     brokers = xkv::New<vorn::TBrokers>(form);
-    brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000)));
-    brokers->UserID = user;
-    brokers->CompanyID = "DEMO";
-    brokers->DatabaseName = "DEMO";
-    brokers->ProgramID = "VORN74";
-    EXPECT_TRUE(brokers->BindServices());
+    EXPECT_TRUE(hosttest::BindDemoBroker(brokers, user));
     EXPECT_TRUE(brokers->LoadSysInfo());
     auto* module = xkv::New<TSettingsModule>(form);
     module->Brokers = brokers;

@@ -2,8 +2,15 @@
 // settings naming the application server, and the registry file pointing at both.
 #pragma once
 
+#include <memory>
+
+#include "framework/data/Brokers.h"
+#include "framework/data/dmBase.h"
+#include "platform/com/ComObj.h"
 #include "platform/rtl/SysUtils.h"
+#include "suite/appserver/AppServer.h"
 #include "suite/appserver/SqlDatabase.h"
+#include "suite/host/Manager.h"
 #include "support/TempFolder.h"
 
 namespace hosttest {
@@ -25,5 +32,44 @@ inline AnsiString WriteDemoInstallation(const testsupport::TempFolder& folder, c
                                    "\n\n[HKEY_CLASSES_ROOT\\COPNV01S.Class1]\nDatabase=" + database + "\n");
   return database;
 }
+
+// The in-process application server and an idle look-up server, registered for a test's life.
+inline void RegisterDemoServers() {
+  suite::appserver::RegisterAppServer();
+  xkv::RegisterComServer("PickwinS.Class1", [] { return std::make_shared<xkv::TAutoObject>(); });
+}
+
+inline void UnregisterDemoServers() {
+  xkv::RegisterComServer("COPNV01S.Class1", nullptr);
+  xkv::RegisterComServer("PickwinS.Class1", nullptr);
+}
+
+// The broker speaks to the workbench's Manager as User of the demo company in the journal-entry
+// settings program; true when the host's services are bound.
+inline bool BindDemoBroker(vorn::TBrokers* Brokers, const AnsiString& User) {
+  Brokers->Manager = xkv::Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000)));
+  Brokers->UserID = User;
+  Brokers->CompanyID = "DEMO";
+  Brokers->DatabaseName = "DEMO";
+  Brokers->ProgramID = "VORN74";
+  return Brokers->BindServices();
+}
+
+// A base data module of the journal-entry settings: the master rows with their lines nested as cdsBody1.
+class TSettingsModule : public vorn::TdmBase {
+public:
+  explicit TSettingsModule(xkv::TComponent* owner) : vorn::TdmBase(owner) {
+    cdsMain->SetProviderName("pvdMain");
+    cdsBody1 = new xkv::TClientDataSet(this);
+    cdsBody1->SetName("cdsBody1");
+  }
+  bool OpenData() override {
+    bool opened = vorn::TdmBase::OpenData();
+    cdsBody1->SetDataSetField(static_cast<xkv::TDataSetField*>(cdsMain->FieldByName("qryBody")));
+    cdsBody1->Open();
+    return opened;
+  }
+  xkv::TClientDataSet* cdsBody1 = nullptr;
+};
 
 }  // namespace hosttest

@@ -37,13 +37,11 @@ protected:
   void SetUp() override {
     xkv::DialogService().Reset();
     hosttest::WriteDemoInstallation(folder, "127.0.0.1", 211);
-    suite::appserver::RegisterAppServer();
-    xkv::RegisterComServer("PickwinS.Class1", [] { return std::make_shared<xkv::TAutoObject>(); });
+    hosttest::RegisterDemoServers();
   }
   void TearDown() override {
     if (form) form->Free();
-    xkv::RegisterComServer("COPNV01S.Class1", nullptr);
-    xkv::RegisterComServer("PickwinS.Class1", nullptr);
+    hosttest::UnregisterDemoServers();
     xkv::DialogService().Reset();
   }
 
@@ -55,12 +53,7 @@ protected:
 TEST_F(DemoIntegration, AModuleConnectsReadsChecksSavesAndShowsHostMessages) {
   form = xkv::New<xkv::TForm>(xkv::Application());
   auto* brokers = xkv::New<vorn::TBrokers>(form);
-  brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000)));
-  brokers->UserID = "U01";
-  brokers->CompanyID = "DEMO";
-  brokers->DatabaseName = "DEMO";
-  brokers->ProgramID = "VORN74";
-  ASSERT_TRUE(brokers->BindServices());
+  ASSERT_TRUE(hosttest::BindDemoBroker(brokers, "U01"));
   EXPECT_EQ(brokers->ProgramName, "分录设置作业");
   EXPECT_EQ(brokers->ProgramKind, 2);
   ASSERT_TRUE(brokers->LoadSysInfo());

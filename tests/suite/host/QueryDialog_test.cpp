@@ -20,21 +20,7 @@ using xkv::Variant;
 
 namespace {
 
-class TSettingsModule : public vorn::TdmBase {
-public:
-  explicit TSettingsModule(xkv::TComponent* owner) : vorn::TdmBase(owner) {
-    cdsMain->SetProviderName("pvdMain");
-    cdsBody1 = new xkv::TClientDataSet(this);
-    cdsBody1->SetName("cdsBody1");
-  }
-  bool OpenData() override {
-    bool opened = vorn::TdmBase::OpenData();
-    cdsBody1->SetDataSetField(static_cast<xkv::TDataSetField*>(cdsMain->FieldByName("qryBody")));
-    cdsBody1->Open();
-    return opened;
-  }
-  xkv::TClientDataSet* cdsBody1 = nullptr;
-};
+using hosttest::TSettingsModule;
 
 class TSettingsForm : public vorn::TfrmRadical {
 public:
@@ -50,16 +36,10 @@ protected:
   void SetUp() override {
     xkv::DialogService().Reset();
     hosttest::WriteDemoInstallation(folder, "127.0.0.1", 211);
-    suite::appserver::RegisterAppServer();
-    xkv::RegisterComServer("PickwinS.Class1", [] { return std::make_shared<xkv::TAutoObject>(); });
+    hosttest::RegisterDemoServers();
     form = xkv::New<TSettingsForm>(nullptr);
     vorn::TBrokers* brokers = form->Brokers;
-    brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000)));
-    brokers->UserID = "DS";
-    brokers->CompanyID = "DEMO";
-    brokers->DatabaseName = "DEMO";
-    brokers->ProgramID = "VORN74";
-    ASSERT_TRUE(brokers->BindServices());
+    ASSERT_TRUE(hosttest::BindDemoBroker(brokers, "DS"));
     ASSERT_TRUE(brokers->LoadSysInfo());
     module = form->Module;
     module->Brokers = brokers;
@@ -73,8 +53,7 @@ protected:
   void TearDown() override {
     if (form) form->Free();
     xkv::Application()->ClearModalDrivers();
-    xkv::RegisterComServer("COPNV01S.Class1", nullptr);
-    xkv::RegisterComServer("PickwinS.Class1", nullptr);
+    hosttest::UnregisterDemoServers();
     xkv::DialogService().Reset();
   }
   // Asks for the condition the way a user gives it, then opens the settings with it.
