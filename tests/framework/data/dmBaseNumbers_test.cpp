@@ -236,7 +236,7 @@ TEST_F(NumberTest, TheUsersDisplaySettingsComeFromTheUserDefinedStore) {
   EXPECT_TRUE(module->QuantityFieldThousand);
   EXPECT_FALSE(module->MoneyFieldAutoZero);
   EXPECT_TRUE(module->MoneyFieldThousand) << "missing: True";
-  const Variant& call = host.Counter->CallsOf("GETCOUNTER").back().Args[1];
+  Variant call = host.Counter->CallsOf("GETCOUNTER").back().Args[1];
   EXPECT_EQ(call, VarArrayOf({"DEMO", "U01", "VORN74", "NumberFieldsSetting"}));
 
   UserDefine = "<NumberFieldsSetting><Quantity";
