@@ -1,0 +1,84 @@
+// Compound documents through libgsf: the file is written beside its target under a temporary name
+// and renamed on close; an error set on the output makes the close remove the temporary file.
+#include "platform/office/CompoundFile.h"
+
+#include <gsf/gsf.h>
+
+#include <mutex>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace xkv {
+namespace {
+
+void InitGsf() {
+  static std::once_flag once;
+  std::call_once(once, [] { gsf_init(); });
+}
+
+AnsiString ErrorText(GError* error) {
+  AnsiString text = error && error->message ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return text;
+}
+
+AnsiString OutputError(GsfOutput* output) {
+  const GError* error = gsf_output_error(output);
+  return error && error->message ? error->message : "write failed";
+}
+
+}  // namespace
+
+struct TCompoundFile::Impl {
+  GsfOutput* sink = nullptr;
+  GsfOutfile* container = nullptr;
+  bool closed = false;
+
+  // Marks the output failed and closes it, which removes the temporary file.
+  void Discard() {
+    if (closed) return;
+    closed = true;
+    if (!gsf_output_error(sink)) gsf_output_set_error(sink, 0, "discarded");
+    g_object_unref(container);
+    gsf_output_close(sink);
+    g_object_unref(sink);
+  }
+};
+
+TCompoundFile::TCompoundFile(const AnsiString& fileName) : fileName_(fileName), impl_(std::make_unique<Impl>()) {
+  InitGsf();
+  GError* error = nullptr;
+  impl_->sink = gsf_output_stdio_new(fileName.c_str(), &error);
+  if (!impl_->sink) throw EFCreateError("Cannot create file \"" + fileName + "\". " + ErrorText(error));
+  impl_->container = gsf_outfile_msole_new(impl_->sink);
+}
+
+TCompoundFile::~TCompoundFile() { impl_->Discard(); }
+
+void TCompoundFile::WriteStream(const AnsiString& name, const std::string& bytes) {
+  if (impl_->closed) throw EInOutError("File \"" + fileName_ + "\" is already closed");
+  GsfOutput* stream = gsf_outfile_new_child(impl_->container, name.c_str(), FALSE);
+  if (!stream) throw EInOutError("Cannot add stream " + name + " to \"" + fileName_ + "\"");
+  bool written = gsf_output_write(stream, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+  bool closed = gsf_output_close(stream);
+  AnsiString error = written && closed ? AnsiString() : OutputError(stream);
+  g_object_unref(stream);
+  if (!error.empty()) throw EInOutError("Cannot write \"" + fileName_ + "\": " + error);
+}
+
+void TCompoundFile::Commit() {
+  if (impl_->closed) throw EInOutError("File \"" + fileName_ + "\" is already closed");
+  impl_->closed = true;
+  // Closing the container writes its directory and closes the file under it, which renames it.
+  bool ok = gsf_output_close(GSF_OUTPUT(impl_->container));
+  AnsiString error = ok ? AnsiString() : OutputError(GSF_OUTPUT(impl_->container));
+  if (!gsf_output_is_closed(impl_->sink)) {
+    gsf_output_set_error(impl_->sink, 0, "discarded");
+    gsf_output_close(impl_->sink);
+  }
+  g_object_unref(impl_->container);
+  g_object_unref(impl_->sink);
+  if (!ok) throw EInOutError("Cannot write \"" + fileName_ + "\": " + error);
+}
+
+}  // namespace xkv

@@ -1,0 +1,46 @@
+// The report package's export filter for spreadsheet files: cells are written by line and column a
+// page at a time and the file is a workbook of one sheet in the legacy binary format.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/classes/Object.h"
+#include "platform/office/XlsWorkbook.h"
+
+namespace xkv {
+
+// Cell types of WriteData.
+constexpr int xlsNumberCell = 2;
+constexpr int xlsLabelCell = 3;
+
+class TQRXLSFilter : public TObject {
+  XKV_CLASS(TQRXLSFilter, TObject)
+public:
+  explicit TQRXLSFilter(const AnsiString& fileName);
+  ~TQRXLSFilter() override;
+
+  const AnsiString& FileName() const { return fileName_; }
+  // Creates the file and starts its workbook; EFCreateError when the file cannot be created.
+  virtual void CreateStream(const AnsiString& fileName);
+  // Stores a page still open, writes the workbook into the file and closes it; nothing to do when no
+  // stream is open. A stream never closed leaves no file behind.
+  virtual void CloseStream();
+
+  // One cell of the current page: the line is the sheet row and the column the sheet column, both
+  // from 0. A label keeps its text (read in the process code page); a number cell takes the text as
+  // a number in the platform's format, an empty text as 0, and keeps a text that is no number as a
+  // label. EInvalidOperation without a stream, EConvertError for another cell type, ERangeError for
+  // a place outside the sheet.
+  void WriteData(int cellType, int line, int column, const AnsiString& text);
+  // Ends the current page: its cells go into the sheet.
+  void StorePage();
+
+private:
+  AnsiString fileName_;
+  std::unique_ptr<TCompoundFile> file_;
+  std::unique_ptr<TXlsWorkbook> book_;
+  std::vector<TXlsCell> page_;
+};
+
+}  // namespace xkv
