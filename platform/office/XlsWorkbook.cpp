@@ -249,6 +249,24 @@ std::vector<TXlsCell> InRowOrder(std::vector<TXlsCell> cells) {
 
 }  // namespace
 
+TColor XlsPaletteColor(int index) {
+  if (index < kFirstPaletteIndex || index >= kFirstPaletteIndex + static_cast<int>(std::size(kPalette)))
+    throw ERangeError("Palette index " + IntToStr(index) + " out of range");
+  return kPalette[index - kFirstPaletteIndex];
+}
+
+void CheckSheetName(const WideString& name, const std::vector<WideString>& others) {
+  static constexpr char16_t kForbidden[] = u":\\/?*[]";
+  if (name.empty() || name.size() > 31 || name.find_first_of(kForbidden) != WideString::npos)
+    throw EConvertError("Invalid sheet name \"" + WideToAnsi(name) + "\"");
+  auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+  for (const WideString& other : others) {
+    bool same = name.size() == other.size() &&
+                std::equal(name.begin(), name.end(), other.begin(), [&](char16_t a, char16_t b) { return fold(a) == fold(b); });
+    if (same) throw EConvertError("A sheet named \"" + WideToAnsi(name) + "\" already exists");
+  }
+}
+
 TXlsWorkbook::TXlsWorkbook() { styles_.push_back(TXlsStyle()); }
 
 const WideString& TXlsWorkbook::SheetName(int sheet) const { return SheetAt(sheet).Name; }
@@ -262,29 +280,22 @@ const TXlsWorkbook::Sheet& TXlsWorkbook::SheetAt(int sheet) const {
   return const_cast<TXlsWorkbook*>(this)->SheetAt(sheet);
 }
 
-void TXlsWorkbook::CheckSheetName(const WideString& name, int except) const {
-  static constexpr char16_t kForbidden[] = u":\\/?*[]";
-  if (name.empty() || name.size() > 31 || name.find_first_of(kForbidden) != WideString::npos)
-    throw EConvertError("Invalid sheet name \"" + WideToAnsi(name) + "\"");
-  for (int i = 0; i < SheetCount(); ++i) {
-    if (i == except || name.size() != sheets_[i].Name.size()) continue;
-    bool same = std::equal(name.begin(), name.end(), sheets_[i].Name.begin(), [](char16_t a, char16_t b) {
-      auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-      return fold(a) == fold(b);
-    });
-    if (same) throw EConvertError("A sheet named \"" + WideToAnsi(name) + "\" already exists");
-  }
+std::vector<WideString> TXlsWorkbook::SheetNamesBut(int sheet) const {
+  std::vector<WideString> names;
+  for (int i = 0; i < SheetCount(); ++i)
+    if (i != sheet) names.push_back(sheets_[i].Name);
+  return names;
 }
 
 int TXlsWorkbook::AddSheet(const WideString& name) {
-  CheckSheetName(name, -1);
+  CheckSheetName(name, SheetNamesBut(-1));
   sheets_.push_back(Sheet{name, {}, true});
   return SheetCount() - 1;
 }
 
 void TXlsWorkbook::RenameSheet(int sheet, const WideString& name) {
   SheetAt(sheet);
-  CheckSheetName(name, sheet);
+  CheckSheetName(name, SheetNamesBut(sheet));
   sheets_[sheet].Name = name;
 }
 

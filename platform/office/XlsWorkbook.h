@@ -40,6 +40,12 @@ struct TXlsStyle {
   bool operator==(const TXlsStyle&) const = default;
 };
 
+// The colour of an entry of the format's standard palette (8 to 63); ERangeError for other indices.
+TColor XlsPaletteColor(int index);
+// Raises EConvertError when `name` cannot name a sheet beside the `others` (empty, longer than 31
+// characters, holding one of : \ / ? * [ ], or the name of another sheet, ignoring letter case).
+void CheckSheetName(const WideString& name, const std::vector<WideString>& others);
+
 enum TXlsCellKind : Byte { xckBlank, xckNumber, xckText };
 
 // One cell as the workbook keeps it; made by the workbook's Number, Text and Blank.
@@ -58,8 +64,7 @@ public:
   TXlsWorkbook(const TXlsWorkbook&) = delete;
   TXlsWorkbook& operator=(const TXlsWorkbook&) = delete;
 
-  // Adds a sheet and answers its index. EConvertError for a name the format does not allow (empty,
-  // longer than 31 characters, one of : \ / ? * [ ], or the name of another sheet).
+  // Adds a sheet and answers its index. EConvertError for a name CheckSheetName refuses.
   int AddSheet(const WideString& name);
   int SheetCount() const { return static_cast<int>(sheets_.size()); }
   const WideString& SheetName(int sheet) const;
@@ -91,7 +96,7 @@ private:
     size_t operator()(const WideString& s) const noexcept { return std::hash<std::u16string>()(s); }
   };
 
-  void CheckSheetName(const WideString& name, int except) const;
+  std::vector<WideString> SheetNamesBut(int sheet) const;
   Sheet& SheetAt(int sheet);
   const Sheet& SheetAt(int sheet) const;
 

@@ -1,6 +1,6 @@
 // The demo installation's database: make-demo with a build folder creates the demo company's
-// database and registers the in-process application server, which serves it to the module, and the
-// look-up server.
+// database and registers the in-process application server, which serves it to the module, the
+// look-up server and the spreadsheet application.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,6 +35,11 @@ TEST(DemoDatabase, MakeDemoRegistersTheServerOfTheDemoCompany) {
   EXPECT_EQ(lookup.Call("AS_GetProviderNames").HighBound(1), -1);
   const std::string count = "sqlite3 " + dir + "/server/DEMO.db 'SELECT COUNT(*) > 0 FROM ADMLK' | grep -qx 1";
   EXPECT_EQ(std::system(count.c_str()), 0);
+
+  // The spreadsheet application the exports drive.
+  xkv::Variant excel = xkv::CreateOleObjectV("Excel.Application");
+  EXPECT_EQ(excel.Get("SheetsInNewWorkbook").AsInteger(), 3);
+  excel.Call("Quit");
   unsetenv("XKV_REGISTRY");
 
   // The client folder holds what the module loads from its installation.
