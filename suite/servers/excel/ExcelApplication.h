@@ -4,7 +4,7 @@
 // application fails, as it would with the application gone.
 #pragma once
 
-#include "platform/com/Dispatch.h"
+#include "platform/rtl/Dispatch.h"
 
 namespace suite::excel {
 
