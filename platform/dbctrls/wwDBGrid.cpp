@@ -1,0 +1,534 @@
+// TwwDBGrid: the grid follows its data link. The grid's rows are the title row and the rows of the
+// link's window (as many as fit); the current row is the data set's current record, and moving the
+// current row moves the data set. Painting positions the data set on each painted row through the
+// link's active record.
+#include "platform/dbctrls/wwDBGrid.h"
+
+#include <algorithm>
+
+#include "platform/db/wwClientDataSet.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+
+namespace xkv {
+
+namespace {
+
+constexpr int kIndicatorWidth = 11;
+constexpr int kCellMargin = 2;
+constexpr int kCheckBoxSize = 13;
+
+// Runs a body and undoes a counter afterwards, also on an exception.
+struct CountScope {
+  explicit CountScope(int& counter) : counter_(counter) { ++counter_; }
+  ~CountScope() { --counter_; }
+  int& counter_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the link
+
+XKV_DEFINE_CLASS(TwwGridDataLink, TDataLink)
+
+void TwwGridDataLink::ActiveChanged() { grid_->LinkActive(); }
+void TwwGridDataLink::DataSetChanged() { grid_->DataChanged(); }
+void TwwGridDataLink::DataSetScrolled(int) { grid_->Scrolled(); }
+void TwwGridDataLink::LayoutChanged() { grid_->LayoutChanged(); }
+void TwwGridDataLink::RecordChanged(TField*) { grid_->Invalidate(); }
+void TwwGridDataLink::EditingChanged() { grid_->Invalidate(); }
+void TwwGridDataLink::UpdateData() { grid_->UpdateData(); }
+
+void TwwGridDataLink::FocusControl(TField*& field) {
+  for (int i = 0; i < grid_->FieldCount(); ++i)
+    if (grid_->Fields(i) == field && grid_->CanFocus()) {
+      grid_->SetSelectedIndex(i);
+      grid_->SetFocus();
+      field = nullptr;
+      return;
+    }
+}
+
+// ---------------------------------------------------------------- the grid
+
+XKV_DEFINE_CLASS(TwwDBGrid, TCustomGrid,
+                 PublishControlBasics(meta); PublishColorAndFont(meta); PublishCtl3D(meta);
+                 PublishClickEvents(meta); PublishMouseEvents(meta); PublishFocusAndKeys(meta);
+                 meta.Property("DataSource", &TwwDBGrid::DataSource, &TwwDBGrid::SetDataSource)
+                     .Property("Options", &TwwDBGrid::Options, &TwwDBGrid::SetOptions,
+                               {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator", "dgColumnResize",
+                                "dgColLines", "dgRowLines", "dgTabs", "dgRowSelect", "dgAlwaysShowSelection",
+                                "dgConfirmDelete", "dgCancelOnExit", "dgMultiSelect", "dgWordWrap", "dgShowFooter"},
+                               "TwwDBGridOptions")
+                     .Property("KeyOptions", &TwwDBGrid::KeyOptions, &TwwDBGrid::SetKeyOptions,
+                               {"dgEnterToTab", "dgAllowDelete", "dgAllowInsert"}, "TwwDBGridKeyOptions")
+                     .Property("ReadOnly", &TwwDBGrid::ReadOnly, &TwwDBGrid::SetReadOnly)
+                     .Property("FixedCols", &TwwDBGrid::FixedCols, &TwwDBGrid::SetFixedCols)
+                     .Property("TitleColor", &TwwDBGrid::TitleColor, &TwwDBGrid::SetTitleColor, {}, "TColor")
+                     .Property("TitleButtons", &TwwDBGrid::TitleButtons, &TwwDBGrid::SetTitleButtons)
+                     .Property("Selected", &TwwDBGrid::Selected, &TwwDBGrid::SetSelected)
+                     .Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight)
+                     .Event("OnCalcCellColors", &TwwDBGrid::OnCalcCellColors)
+                     .Event("OnDrawDataCell", &TwwDBGrid::OnDrawDataCell)
+                     .Event("OnTitleButtonClick", &TwwDBGrid::OnTitleButtonClick)
+                     .Event("OnColEnter", &TwwDBGrid::OnColEnter)
+                     .Event("OnColExit", &TwwDBGrid::OnColExit))
+
+TwwDBGrid::TwwDBGrid(TComponent* owner) : TCustomGrid(owner), dataLink_(New<TwwGridDataLink>(this)) {
+  SetOptions(options_);
+  LayoutChanged();
+}
+
+TwwDBGrid::~TwwDBGrid() { dataLink_->Free(); }
+
+void TwwDBGrid::SetDataSource(TDataSource* v) {
+  if (v == DataSource()) return;
+  HideControls();
+  dataLink_->SetDataSource(v);
+  if (v) v->FreeNotification(this);
+  LayoutChanged();
+}
+
+void TwwDBGrid::Notification(TComponent* component, TOperation operation) {
+  inherited::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (dataLink_ && component == dataLink_->DataSource()) SetDataSource(nullptr);
+  if (component == customEditor_) customEditor_ = nullptr;
+}
+
+void TwwDBGrid::SetOptions(TwwDBGridOptions v) {
+  options_ = v;
+  TGridOptions grid;
+  if (v.Contains(dgColLines)) grid.Include(goFixedVertLine), grid.Include(goVertLine);
+  if (v.Contains(dgRowLines)) grid.Include(goFixedHorzLine), grid.Include(goHorzLine);
+  if (v.Contains(dgEditing)) grid.Include(goEditing);
+  if (v.Contains(dgAlwaysShowEditor)) grid.Include(goAlwaysShowEditor);
+  if (v.Contains(dgTabs)) grid.Include(goTabs);
+  if (v.Contains(dgRowSelect)) grid.Include(goRowSelect);
+  if (v.Contains(dgColumnResize)) grid.Include(goColSizing);
+  TCustomGrid::SetOptions(grid);
+  LayoutChanged();
+}
+
+void TwwDBGrid::SetFixedCols(int v) {
+  fixedDataCols_ = std::max(v, 0);
+  LayoutChanged();
+}
+
+void TwwDBGrid::SetTitleColor(TColor v) {
+  titleColor_ = v;
+  Invalidate();
+}
+
+void TwwDBGrid::SetSelected(TStrings* v) {
+  selected_->Assign(v);
+  LayoutChanged();
+}
+
+TField* TwwDBGrid::Fields(int index) const {
+  if (index < 0 || index >= FieldCount()) throw EInvalidGridOperation("Grid index out of range");
+  return columns_[index].Field;
+}
+
+TField* TwwDBGrid::FieldOfCol(int col) const {
+  int index = col - IndicatorOffset();
+  return index >= 0 && index < FieldCount() ? columns_[index].Field : nullptr;
+}
+
+int TwwDBGrid::SelectedIndex() const { return std::max(Col() - IndicatorOffset(), 0); }
+
+void TwwDBGrid::SetSelectedIndex(int v) {
+  if (v >= 0 && v < FieldCount()) SetCol(v + IndicatorOffset());
+}
+
+TField* TwwDBGrid::SelectedField() const { return FieldOfCol(Col()); }
+
+int TwwDBGrid::FooterHeight() const { return options_.Contains(dgShowFooter) ? DefaultRowHeight() : 0; }
+
+int TwwDBGrid::RowHeightOf(int row) const { return row >= 0 && row < RowCount() ? RowHeights(row) : DefaultRowHeight(); }
+
+// ---------------------------------------------------------------- layout
+
+void TwwDBGrid::BuildColumns() {
+  columns_.clear();
+  TDataSet* ds = dataLink_->Active() ? DataSet() : nullptr;
+  if (!ds) return;
+  TCanvas* c = Canvas();
+  c->SetFont(Font());
+  auto widthOf = [&](TField* field, const AnsiString& title, int chars) {
+    int text = (chars > 0 ? chars : field ? field->DisplayWidth() : 10) * c->TextWidth("0");
+    return std::max(text, c->TextWidth(title)) + 2 * kCellMargin;
+  };
+  if (selected_->Count() == 0) {
+    for (TField* f : ds->FieldList())
+      if (f->Visible()) columns_.push_back({f, widthOf(f, f->DisplayLabel(), 0), f->DisplayLabel()});
+    return;
+  }
+  for (int i = 0; i < selected_->Count(); ++i) {
+    AnsiString line = selected_->Get(i);
+    std::vector<AnsiString> parts;
+    for (size_t start = 0;;) {
+      size_t tab = line.find('\t', start);
+      parts.push_back(line.substr(start, tab == AnsiString::npos ? AnsiString::npos : tab - start));
+      if (tab == AnsiString::npos) break;
+      start = tab + 1;
+    }
+    TField* f = ds->FindField(Trim(parts[0]));
+    AnsiString title = parts.size() > 2 ? parts[2] : f ? f->DisplayLabel() : parts[0];
+    int chars = parts.size() > 1 ? StrToIntDef(Trim(parts[1]), 0) : 0;
+    columns_.push_back({f, widthOf(f, title, chars), title});
+  }
+}
+
+void TwwDBGrid::UpdateRowCount() {
+  int titles = TitleOffset();
+  int room = ClientHeight() - titles * (DefaultRowHeight() + HorzLineWidth()) - FooterHeight();
+  dataLink_->SetBufferCount(std::max(room / std::max(DefaultRowHeight() + HorzLineWidth(), 1), 1));
+  int records = dataLink_->Active() ? dataLink_->RecordCount() : 0;
+  SetRowCount(titles + std::max(records, 1));
+  SetFixedRows(titles);
+  SetTopRow(titles);
+}
+
+void TwwDBGrid::LayoutChanged() {
+  CountScope scope(syncing_);
+  HideControls();
+  BuildColumns();
+  int indicator = IndicatorOffset();
+  SetColCount(indicator + std::max(FieldCount(), 1));
+  if (indicator) SetColWidths(0, kIndicatorWidth);
+  for (int i = 0; i < FieldCount(); ++i) SetColWidths(indicator + i, columns_[i].Width);
+  int fixed = fixedDataCols_ < FieldCount() ? fixedDataCols_ : 0;
+  TCustomGrid::SetFixedCols(std::min(indicator + fixed, ColCount() - 1));
+  UpdateRowCount();
+  UpdateActive();
+  Invalidate();
+}
+
+// The current row follows the data set's current record.
+void TwwDBGrid::UpdateActive() {
+  CountScope scope(syncing_);
+  activeRecord_ = dataLink_->Active() ? dataLink_->ActiveRecord() : 0;
+  int row = std::min(TitleOffset() + activeRecord_, RowCount() - 1);
+  int col = std::max(Col(), TCustomGrid::FixedCols());
+  if (row != Row() || col != Col()) MoveColRow(std::min(col, ColCount() - 1), row, true, false);
+}
+
+void TwwDBGrid::LinkActive() { LayoutChanged(); }
+
+void TwwDBGrid::DataChanged() {
+  CountScope scope(syncing_);
+  UpdateRowCount();
+  UpdateActive();
+  Invalidate();
+}
+
+void TwwDBGrid::Scrolled() {
+  HideControls();
+  DataChanged();
+}
+
+void TwwDBGrid::Resize() {
+  inherited::Resize();
+  if (!syncing_) DataChanged();
+}
+
+void TwwDBGrid::HideControls() {
+  if (customEditor_) customEditor_->Hide();
+  if (EditorMode()) SetEditorMode(false);
+}
+
+// ---------------------------------------------------------------- control types and editing
+
+TwwDBGrid::TCellControl TwwDBGrid::ControlOf(TField* field, AnsiString* parameters) const {
+  AnsiString type, params;
+  if (!field || !wwDataSet_GetControl(DataSet(), field->FieldName(), type, params)) return ccText;
+  if (parameters) *parameters = params;
+  if (SameText(type, "CheckBox")) return ccCheckBox;
+  if (SameText(type, "CustomEdit")) return ccCustomEdit;
+  return ccText;
+}
+
+// Whether a check-box field shows checked: its text equals the first value of "checked;unchecked".
+bool TwwDBGrid::CheckedValue(TField* field, bool& checked) const {
+  AnsiString params;
+  if (ControlOf(field, &params) != ccCheckBox) return false;
+  AnsiString on = params.substr(0, params.find(';'));
+  checked = SameText(field->AsString(), on);
+  return true;
+}
+
+bool TwwDBGrid::CanEditField(TField* field) const {
+  return field && options_.Contains(dgEditing) && !readOnly_ && dataLink_->Active() && !dataLink_->ReadOnly &&
+         field->CanModify();
+}
+
+bool TwwDBGrid::CanInsert() const {
+  TDataSet* ds = DataSet();
+  return dataLink_->Active() && ds->CanModify() && !readOnly_ && options_.Contains(dgEditing) &&
+         keyOptions_.Contains(dgAllowInsert);
+}
+
+bool TwwDBGrid::CanEditShow() {
+  TField* field = SelectedField();
+  return TCustomGrid::CanEditShow() && CanEditField(field) && ControlOf(field) == ccText;
+}
+
+bool TwwDBGrid::CanEditModify() { return CanEditField(SelectedField()) && dataLink_->Edit(); }
+
+AnsiString TwwDBGrid::GetEditText(int col, int) {
+  TField* field = FieldOfCol(col);
+  return field ? field->Text() : AnsiString();
+}
+
+void TwwDBGrid::SetEditText(int col, int, const AnsiString& value) {
+  TField* field = FieldOfCol(col);
+  if (!field || value == field->Text() || !CanEditField(field) || !dataLink_->Edit()) return;
+  field->SetText(value);
+}
+
+// The data set asks for pending changes: the open editor's text goes into its field.
+void TwwDBGrid::UpdateData() {
+  if (EditorMode()) SetEditText(Col(), Row(), EditorText());
+}
+
+void TwwDBGrid::ToggleCheckBox(TField* field) {
+  AnsiString params;
+  bool checked;
+  if (!CanEditField(field) || !CheckedValue(field, checked) || !dataLink_->Edit()) return;
+  ControlOf(field, &params);
+  size_t semi = params.find(';');
+  field->SetAsString(checked ? (semi == AnsiString::npos ? AnsiString() : params.substr(semi + 1)) : params.substr(0, semi));
+}
+
+// The component named by the "CustomEdit" control type is put over the current cell, bound to the
+// grid's data source and the cell's field, and shown.
+void TwwDBGrid::ShowCustomEditor() {
+  TField* field = SelectedField();
+  AnsiString name;
+  if (!CanEditField(field) || ControlOf(field, &name) != ccCustomEdit || !Owner()) return;
+  auto* editor = dynamic_cast<TWinControl*>(Owner()->FindComponent(Trim(name.substr(0, name.find(';')))));
+  if (!editor) return;
+  if (IsPublishedProp(editor, "DataSource")) SetObjectProp(editor, "DataSource", DataSource());
+  if (IsPublishedProp(editor, "DataField")) SetStrProp(editor, "DataField", field->FieldName());
+  TRect cell = CellRect(Col(), Row());
+  editor->SetParent(Parent());
+  editor->SetBounds(Left() + cell.Left, Top() + cell.Top, cell.Width(), cell.Height());
+  customEditor_ = editor;
+  editor->FreeNotification(this);
+  editor->Show();
+  if (editor->CanFocus()) editor->SetFocus();
+}
+
+// ---------------------------------------------------------------- moving
+
+void TwwDBGrid::MoveRecord(int distance) {
+  TDataSet* ds = DataSet();
+  if (!dataLink_->Active() || distance == 0) return;
+  // Leaving an unmodified new record drops it, as the user added nothing.
+  if (ds->State() == dsInsert && !ds->Modified()) {
+    bool atEnd = ds->RecNo() < 0 && distance > 0;
+    ds->Cancel();
+    if (atEnd) return;
+  }
+  ds->MoveBy(distance);
+}
+
+// Moving to another row moves the data set; the current row then follows its current record.
+bool TwwDBGrid::SelectCell(int col, int row) {
+  if (syncing_) return true;
+  bool colChanged = col != Col();
+  if (colChanged && OnColExit) OnColExit(this);
+  HideControls();
+  if (dataLink_->Active() && row != Row() && row >= TitleOffset()) MoveRecord(row - ActiveRow());
+  {
+    CountScope scope(syncing_);
+    MoveColRow(col, std::min(ActiveRow(), RowCount() - 1), true, true);
+  }
+  if (colChanged && OnColEnter) OnColEnter(this);
+  return false;
+}
+
+void TwwDBGrid::SystemKeyDown(Word key, TShiftState shift) {
+  TDataSet* ds = DataSet();
+  if (!dataLink_->Active()) return inherited::SystemKeyDown(key, shift);
+  bool ctrl = shift.Contains(ssCtrl);
+  int page = std::max(VisibleRowCount(), 1);
+  switch (key) {
+    case VK_UP: MoveRecord(-1); break;
+    case VK_DOWN:
+      if (ds->State() == dsInsert && !ds->Modified() && ds->RecNo() < 0) break;
+      if (ds->RecNo() == ds->RecordCount() && CanInsert()) ds->Append();
+      else MoveRecord(1);
+      break;
+    case VK_PRIOR: MoveRecord(-page); break;
+    case VK_NEXT: MoveRecord(page); break;
+    case VK_HOME:
+      if (ctrl) ds->First();
+      else inherited::SystemKeyDown(key, shift);
+      break;
+    case VK_END:
+      if (ctrl) ds->Last();
+      else inherited::SystemKeyDown(key, shift);
+      break;
+    case VK_INSERT:
+      if (CanInsert()) ds->Insert();
+      break;
+    case VK_DELETE:
+      if (!ctrl || !keyOptions_.Contains(dgAllowDelete) || readOnly_ || !ds->CanModify() || ds->IsEmpty()) break;
+      if (options_.Contains(dgConfirmDelete) &&
+          MessageDlg("Delete record?", mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk)
+        break;
+      ds->Delete();
+      break;
+    case VK_ESCAPE:
+      if (EditorMode()) {
+        SetEditorMode(false);
+        dataLink_->DataSet()->Cancel();
+      } else if (ds->State() == dsEdit || ds->State() == dsInsert) {
+        ds->Cancel();
+      }
+      break;
+    case VK_F2:
+      if (ControlOf(SelectedField()) == ccCustomEdit) ShowCustomEditor();
+      else inherited::SystemKeyDown(key, shift);
+      break;
+    default: inherited::SystemKeyDown(key, shift);
+  }
+}
+
+void TwwDBGrid::SystemChar(char ch) {
+  TField* field = SelectedField();
+  if (ch == ' ' && ControlOf(field) == ccCheckBox) return ToggleCheckBox(field);
+  if (ch == '\r' && ControlOf(field) == ccCustomEdit) return ShowCustomEditor();
+  inherited::SystemChar(ch);
+}
+
+void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TGridCoord cell = MouseCoord(x, y);
+  bool title = cell.Y >= 0 && cell.Y < TitleOffset() && cell.X >= IndicatorOffset();
+  bool again = cell.X == Col() && cell.Y == Row() && cell.Y >= TitleOffset();
+  inherited::MouseDown(button, shift, x, y);
+  if (button != mbLeft) return;
+  if (title && titleButtons_ && OnTitleButtonClick) {
+    TField* field = FieldOfCol(cell.X);
+    OnTitleButtonClick(this, field ? field->FieldName() : AnsiString());
+    return;
+  }
+  if (!again) return;
+  TField* field = SelectedField();
+  switch (ControlOf(field)) {
+    case ccCheckBox: ToggleCheckBox(field); break;
+    case ccCustomEdit: ShowCustomEditor(); break;
+    case ccText: break;
+  }
+}
+
+void TwwDBGrid::DoExit() {
+  inherited::DoExit();
+  TDataSet* ds = DataSet();
+  if (options_.Contains(dgCancelOnExit) && dataLink_->Active() && ds->State() == dsInsert && !ds->Modified())
+    ds->Cancel();
+}
+
+// ---------------------------------------------------------------- painting
+
+void TwwDBGrid::Paint() {
+  painted_.clear();
+  inherited::Paint();
+}
+
+void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
+  if (row < TitleOffset()) DrawTitleCell(col, rect);
+  else if (col < IndicatorOffset()) DrawIndicatorCell(row, rect);
+  else DrawDataCellAt(col, row, rect, state);
+}
+
+void TwwDBGrid::DrawTitleCell(int col, const TRect& rect) {
+  TCanvas* c = Canvas();
+  c->Brush()->SetColor(titleColor_);
+  c->FillRect(rect);
+  int index = col - IndicatorOffset();
+  if (index >= 0 && index < FieldCount()) c->TextRect(rect, rect.Left + kCellMargin, rect.Top + kCellMargin, columns_[index].Title);
+}
+
+// The indicator: ">" at the current record, "*" while it is being inserted, "I" while edited.
+void TwwDBGrid::DrawIndicatorCell(int row, const TRect& rect) {
+  TCanvas* c = Canvas();
+  c->FillRect(rect);
+  if (!dataLink_->Active() || row != ActiveRow()) return;
+  TDataSetState st = DataSet()->State();
+  c->TextRect(rect, rect.Left + 1, rect.Top + kCellMargin, st == dsInsert ? "*" : st == dsEdit ? "I" : ">");
+}
+
+void TwwDBGrid::DrawDataCellAt(int col, int row, const TRect& rect, TGridDrawState state) {
+  TCanvas* c = Canvas();
+  int record = row - TitleOffset();
+  TField* field = FieldOfCol(col);
+  if (!dataLink_->Active() || !field || record >= dataLink_->RecordCount()) {
+    c->Brush()->SetColor(Color());
+    c->FillRect(rect);
+    return;
+  }
+  int saved = dataLink_->ActiveRecord();
+  dataLink_->SetActiveRecord(record);
+  paintingRow_ = row;
+  try {
+    DoCalcCellColors(field, state, state.Contains(gdSelected), c->Font(), c->Brush());
+    bool checked;
+    AnsiString text = field->DisplayText();
+    if (CheckedValue(field, checked)) {
+      DrawCheckBoxCell(rect, checked);
+    } else {
+      c->FillRect(rect);
+      c->TextRect(rect, rect.Left + kCellMargin, rect.Top + kCellMargin, text);
+    }
+    DrawDataCell(rect, field, state);
+    painted_.push_back({row, text, c->Brush()->Color(), c->Font()->Color(), c->Font()->Style()});
+  } catch (...) {
+    paintingRow_ = -1;
+    dataLink_->SetActiveRecord(saved);
+    throw;
+  }
+  paintingRow_ = -1;
+  dataLink_->SetActiveRecord(saved);
+}
+
+void TwwDBGrid::DoCalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font, TBrush* brush) {
+  if (OnCalcCellColors) OnCalcCellColors(this, field, state, highlight, font, brush);
+}
+
+void TwwDBGrid::DrawCheckBoxCell(const TRect& rect, bool checked) {
+  TCanvas* c = Canvas();
+  c->Brush()->SetStyle(bsSolid);
+  c->FillRect(rect);
+  int left = rect.Left + (rect.Width() - kCheckBoxSize) / 2, top = rect.Top + (rect.Height() - kCheckBoxSize) / 2;
+  c->Rectangle(left, top, left + kCheckBoxSize, top + kCheckBoxSize);
+  if (!checked) return;
+  c->MoveTo(left + 3, top + 6);
+  c->LineTo(left + 5, top + 9);
+  c->LineTo(left + 10, top + 3);
+}
+
+void TwwDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState state) {
+  if (OnDrawDataCell) OnDrawDataCell(this, rect, field, state);
+}
+
+// The shown records as painted last: one line each, ">" at the current record, each cell's text with
+// its background and font colour.
+AnsiString TwwDBGrid::DescribeValue() const {
+  AnsiString s = " " + IntToStr(dataLink_->Active() ? dataLink_->RecordCount() : 0) + " rows, active " +
+                 IntToStr(ActiveRow());
+  int last = -1;
+  for (const PaintedCell& cell : painted_) {
+    if (cell.Row != last) s += AnsiString(" |") + (cell.Row == ActiveRow() ? ">" : " ");
+    last = cell.Row;
+    s += " " + cell.Text + "{" + ColorToString(cell.Brush) + "/" + ColorToString(cell.FontColor) +
+         (cell.Style.Contains(fsBold) ? ",bold" : "") + (cell.Style.Contains(fsItalic) ? ",italic" : "") + "}";
+  }
+  return s;
+}
+
+}  // namespace xkv
