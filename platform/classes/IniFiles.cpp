@@ -174,9 +174,7 @@ void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* values) co
   values->EndUpdate();
 }
 
-bool TIniFile::SectionExists(const AnsiString& section) const {
-  return TIniText(fileName_).FindSection(section).has_value();
-}
+bool TIniFile::SectionExists(const AnsiString& section) const { return !TIniText(fileName_).Keys(section).empty(); }
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
   return TIniText(fileName_).FindKey(section, ident).has_value();

@@ -26,6 +26,7 @@ public:
   void ReadSections(TStrings* sections) const;
   // "name=value" for every key of the section.
   void ReadSectionValues(const AnsiString& section, TStrings* values) const;
+  // True when the section holds at least one key.
   bool SectionExists(const AnsiString& section) const;
   bool ValueExists(const AnsiString& section, const AnsiString& ident) const;
 

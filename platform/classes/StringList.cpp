@@ -151,6 +151,7 @@ void TStrings::SetText(const AnsiString& text) {
 }
 
 AnsiString TStrings::JoinDelimited(char delimiter, char quote) const {
+  if (Count() == 1 && Get(0).empty()) return AnsiString(2, quote);  // reads back as one empty item
   AnsiString r;
   for (int i = 0; i < Count(); ++i) {
     AnsiString s = Get(i);

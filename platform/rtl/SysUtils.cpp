@@ -32,35 +32,61 @@ AnsiString IntToHex(Int64 value, int digits) {
   return buf;
 }
 
-bool TryStrToInt64(const AnsiString& text, Int64& value) {
-  AnsiString s = Trim(text);
-  if (s.empty()) return false;
-  size_t i = 0;
-  bool negative = false;
-  if (s[0] == '+' || s[0] == '-') { negative = s[0] == '-'; i = 1; }
-  int base = 10;
-  if (i < s.size() && s[i] == '$') { base = 16; ++i; }
-  else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
+AnsiString IntToHex(Integer value, int digits) { return IntToHex(Int64{static_cast<Cardinal>(value)}, digits); }
+
+namespace {
+
+// An integer text read as the class library reads it: leading blanks, a sign, then decimal digits, or
+// hexadecimal digits after "$" or "0x"; nothing may follow, not even a blank. A hexadecimal text
+// gives the bits of the number (up to 16 digits).
+struct TIntegerText {
+  bool Negative = false;
+  bool Hex = false;
+  unsigned long long Magnitude = 0;
+};
+
+bool ReadIntegerText(const AnsiString& s, TIntegerText& out) {
+  size_t i = s.find_first_not_of(' ');
+  if (i == AnsiString::npos) return false;
+  if (s[i] == '+' || s[i] == '-') out.Negative = s[i++] == '-';
+  if (i < s.size() && s[i] == '$') { out.Hex = true; ++i; }
+  else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { out.Hex = true; i += 2; }
   if (i >= s.size()) return false;
-  unsigned long long acc = 0;
+  const unsigned base = out.Hex ? 16 : 10;
   for (; i < s.size(); ++i) {
-    int d;
+    unsigned d;
     char c = s[i];
     if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else if (out.Hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (out.Hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
     else return false;
-    if (acc > (0xFFFFFFFFFFFFFFFFULL - d) / base) return false;
-    acc = acc * base + d;
+    if (out.Magnitude > (0xFFFFFFFFFFFFFFFFULL - d) / base) return false;
+    out.Magnitude = out.Magnitude * base + d;
   }
-  if (acc > (negative ? 0x8000000000000000ULL : 0x7FFFFFFFFFFFFFFFULL)) return false;
-  value = negative ? static_cast<Int64>(0 - acc) : static_cast<Int64>(acc);
   return true;
 }
 
+// The value of a read text as an integer of `bits` bits; false when it does not fit.
+bool IntegerValue(const TIntegerText& t, int bits, Int64& value) {
+  const unsigned long long signBit = 1ULL << (bits - 1);
+  const unsigned long long top = signBit | (signBit - 1);
+  if (t.Magnitude > (t.Hex ? top : t.Negative ? signBit : signBit - 1)) return false;
+  unsigned long long pattern = t.Negative ? (0 - t.Magnitude) & top : t.Magnitude;
+  value = static_cast<Int64>(pattern & signBit ? pattern | ~top : pattern);
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToInt64(const AnsiString& text, Int64& value) {
+  TIntegerText t;
+  return ReadIntegerText(text, t) && IntegerValue(t, 64, value);
+}
+
 bool TryStrToInt(const AnsiString& text, Integer& value) {
+  TIntegerText t;
   Int64 v;
-  if (!TryStrToInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
+  if (!ReadIntegerText(text, t) || !IntegerValue(t, 32, v)) return false;
   value = static_cast<Integer>(v);
   return true;
 }

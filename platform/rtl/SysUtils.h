@@ -25,8 +25,9 @@ struct TFormatSettings {
   Byte CurrencyFormat = 0;    // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
   Byte NegCurrFormat = 0;     // 0 to 15, the original's table of negative currency layouts
   Byte CurrencyDecimals = 2;
-  // 0: a two-digit year is in the current century; n > 0: within n years before the current year.
-  int TwoDigitYearCenturyWindow = 0;
+  // 0: a two-digit year is in the current century; n > 0: in the hundred years that start n years
+  // before the current year (with 50 in 2026: 1976 to 2075).
+  int TwoDigitYearCenturyWindow = 50;
   std::array<AnsiString, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::array<AnsiString, 12> LongMonthNames{"January", "February", "March",     "April",   "May",      "June",
@@ -40,7 +41,11 @@ TFormatSettings& FormatSettings();
 
 // ---- Integers
 AnsiString IntToStr(Int64 value);
+// The 64-bit form for an Int64, the 32-bit form for an Integer (IntToHex(-1, 4) is "FFFFFFFF").
 AnsiString IntToHex(Int64 value, int digits);
+AnsiString IntToHex(Integer value, int digits);
+// Leading blanks, a sign, decimal digits or hexadecimal ones after "$" or "0x", nothing after them; a
+// hexadecimal text gives the bits of the number ("$FFFFFFFF" is -1 as an Integer).
 Integer StrToInt(const AnsiString& text);                   // EConvertError when not an integer
 Integer StrToIntDef(const AnsiString& text, Integer fallback);
 Int64 StrToInt64(const AnsiString& text);

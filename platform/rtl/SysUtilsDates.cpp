@@ -195,13 +195,11 @@ void AppendDateTime(AnsiString& out, const AnsiString& f, const TDateParts& p, i
         else if (run == 3) out += fs.ShortDayNames[p.WeekDay - 1];
         else if (run == 4) out += fs.LongDayNames[p.WeekDay - 1];
         else AppendDateTime(out, run == 5 ? fs.ShortDateFormat : fs.LongDateFormat, p, depth + 1);
-        run = std::min<size_t>(run, 6);
         break;
       case 'M':
-        if (last == 'H' && run <= 2) {
+        if (last == 'H') {
           out += run == 1 ? std::to_string(p.Min) : Pad(p.Min, 2);
         } else {
-          run = std::min<size_t>(run, 4);
           if (run == 1) out += std::to_string(p.Month);
           else if (run == 2) out += Pad(p.Month, 2);
           else if (run == 3) out += fs.ShortMonthNames[p.Month - 1];
@@ -210,28 +208,22 @@ void AppendDateTime(AnsiString& out, const AnsiString& f, const TDateParts& p, i
         break;
       case 'Y':
         out += run <= 2 ? Pad(p.Year % 100, 2) : Pad(p.Year, 4);
-        run = std::min<size_t>(run, 4);
         break;
       case 'H': {
-        run = std::min<size_t>(run, 2);
         int h = twelve ? (p.Hour % 12 == 0 ? 12 : p.Hour % 12) : p.Hour;
         out += run == 1 ? std::to_string(h) : Pad(h, 2);
         break;
       }
       case 'N':
-        run = std::min<size_t>(run, 2);
         out += run == 1 ? std::to_string(p.Min) : Pad(p.Min, 2);
         break;
       case 'S':
-        run = std::min<size_t>(run, 2);
         out += run == 1 ? std::to_string(p.Sec) : Pad(p.Sec, 2);
         break;
       case 'Z':
-        run = std::min<size_t>(run, 3);
-        out += run < 3 ? std::to_string(p.MSec) : Pad(p.MSec, 3);
+        out += run == 1 ? std::to_string(p.MSec) : Pad(p.MSec, 3);
         break;
       case 'T':
-        run = std::min<size_t>(run, 2);
         AppendDateTime(out, run == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, p, depth + 1);
         break;
       case '/':
@@ -376,10 +368,13 @@ private:
     return 'M';
   }
 
+  // A two-digit year in the current century; with a window, in the hundred years that start
+  // `window` years before the current year.
   static int ExpandYear(int year, int current) {
     int window = FormatSettings().TwoDigitYearCenturyWindow;
-    year += current / 100 * 100;
-    if (window > 0 && year < current - window) year += 100;
+    int base = current - window;
+    year += base / 100 * 100;
+    if (window > 0 && year < base) year += 100;
     return year;
   }
 

@@ -112,10 +112,12 @@ private:
       case 'D': case 'U': case 'X': {
         if (!IsIntegerType(t)) Invalid();
         Int64 n = v.AsInt64();
+        // An Int64 argument shows all 64 bits, any other integer its 32 bits.
+        unsigned long long bits = t == varInt64 ? static_cast<unsigned long long>(n) : static_cast<Cardinal>(n);
         AnsiString digits;
         if (type == 'D') digits = std::to_string(n < 0 ? 0 - static_cast<unsigned long long>(n) : n);
-        else if (type == 'U') digits = std::to_string(n < 0 && n >= INT32_MIN ? static_cast<Cardinal>(n) : static_cast<unsigned long long>(n));
-        else digits = IntToHex(n < 0 && n >= INT32_MIN ? static_cast<Cardinal>(n) : n, 0);
+        else if (type == 'U') digits = std::to_string(bits);
+        else digits = IntToHex(static_cast<Int64>(bits), 0);
         if (precision > static_cast<int>(digits.size())) digits.insert(0, precision - digits.size(), '0');
         return type == 'D' && n < 0 ? "-" + digits : digits;
       }

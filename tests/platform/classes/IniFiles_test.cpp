@@ -42,6 +42,13 @@ TEST(IniFile, ReadsWithTheProfileRules) {
   EXPECT_TRUE(ini.ReadBool("Other", "A", false));
   EXPECT_TRUE(ini.ValueExists("other", "a"));
   EXPECT_FALSE(ini.SectionExists("Missing"));
+  EXPECT_TRUE(ini.SectionExists("server information"));
+
+  // A section counts only with at least one key.
+  TIniFile bare(dir.Write("bare.ini", "[Empty]\r\n[Commented]\r\n;K=1\r\n[Keyed]\r\nK=\r\n"));
+  EXPECT_FALSE(bare.SectionExists("Empty"));
+  EXPECT_FALSE(bare.SectionExists("Commented"));
+  EXPECT_TRUE(bare.SectionExists("Keyed"));
 
   TStringList keys, values, sections;
   ini.ReadSection("Server Information", &keys);

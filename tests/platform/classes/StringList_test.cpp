@@ -44,6 +44,15 @@ TEST(StringList, CommaTextQuotesAndSplitsLikeTheOriginal) {
   EXPECT_EQ(list.ToVector(), (std::vector<AnsiString>{"a", "b c", "d\"e", "f", "g", ""}));
   EXPECT_EQ(list.CommaText(), "a,\"b c\",\"d\"\"e\",f,g,");
 
+  // One empty item is written as two quotes, so it reads back as one empty item.
+  TStringList one;
+  one.Add("");
+  EXPECT_EQ(one.CommaText(), "\"\"");
+  list.SetCommaText(one.CommaText());
+  EXPECT_EQ(list.ToVector(), (std::vector<AnsiString>{""}));
+  one.Clear();
+  EXPECT_EQ(one.CommaText(), "");
+
   TStringList gbk;
   gbk.Add("亅|");  // the trail byte is the delimiter below
   gbk.Delimiter = '|';

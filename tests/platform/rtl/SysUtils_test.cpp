@@ -29,6 +29,8 @@ using AnsiTest = SettingsGuard;
 
 TDateTime Stamp() { return EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 123); }
 
+AnsiString Pad2(int value) { return Format("%.2d", {value}); }
+
 }  // namespace
 
 TEST_F(FormatTest, SpecifiersFollowTheOriginal) {
@@ -44,6 +46,7 @@ TEST_F(FormatTest, SpecifiersFollowTheOriginal) {
       {"%*d", {4, 7}, "   7"},
       {"%x %.4x", {255, 255}, "FF 00FF"},
       {"%u", {-1}, "4294967295"},
+      {"%x|%x", {-1, static_cast<long long>(-1)}, "FFFFFFFF|FFFFFFFFFFFFFFFF"},  // an Int64 shows 64 bits
       {"%d", {static_cast<long long>(1) << 40}, "1099511627776"},
       {"%.1s|%s", {"abc", "中文"}, "a|中文"},
       {"%.2f", {2.675}, "2.67"},   // the stored value is below 2.675
@@ -59,6 +62,39 @@ TEST_F(FormatTest, SpecifiersFollowTheOriginal) {
       {"EDBEngineError Error %.2d: Code: %d, Message: %s", {1, 10024, "x"}, "EDBEngineError Error 01: Code: 10024, Message: x"},
   };
   for (const Case& c : cases) EXPECT_EQ(Format(c.format, c.args), c.expected) << c.format;
+}
+
+TEST(Integers, HexTextsHaveTheWidthOfTheirType) {
+  EXPECT_EQ(IntToHex(-1, 4), "FFFFFFFF");
+  EXPECT_EQ(IntToHex(static_cast<Integer>(0x80004005), 8), "80004005");
+  EXPECT_EQ(IntToHex(255, 4), "00FF");
+  EXPECT_EQ(IntToHex(Int64{-1}, 4), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(IntToHex(Int64{0x123456789}, 4), "123456789");
+}
+
+TEST(Integers, StrToIntReadsLikeTheOriginal) {
+  struct Case {
+    const char* text;
+    bool valid;
+    Integer value;
+  } cases[] = {
+      {" 12", true, 12},          {"12 ", false, 0},   {"+7", true, 7},
+      {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0},
+      {"$FFFFFFFF", true, -1},    {"$80004005", true, static_cast<Integer>(0x80004005)},
+      {"0x7f", true, 127},        {"-$1", true, -1},   {"$100000000", false, 0},
+      {"", false, 0},             {"1 2", false, 0},   {"$", false, 0},
+  };
+  for (const Case& c : cases) {
+    Integer v = 0;
+    EXPECT_EQ(TryStrToInt(c.text, v), c.valid) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  EXPECT_EQ(StrToInt64("$FFFFFFFFFFFFFFFF"), -1);
+  EXPECT_EQ(StrToInt64("$FFFFFFFF"), 0xFFFFFFFFLL);
+  EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
+  EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
 }
 
 TEST_F(FormatTest, MismatchedOrMissingArgumentsRaise) {
@@ -129,7 +165,7 @@ TEST_F(FloatTest, CommaDecimalSettingsAreUsedBothWays) {
 TEST_F(FloatTest, StrToFloatAcceptsOnlyNumbers) {
   EXPECT_DOUBLE_EQ(StrToFloat(" -1.5E3 "), -1500);
   EXPECT_DOUBLE_EQ(StrToFloat("+.5"), 0.5);
-  for (const char* bad : {"", "1e", "0x10", "1,5", "abc", "1..2", "++1", "inf"}) {
+  for (const char* bad : {"", "1e", "0x10", "1,5", "abc", "1..2", "++1", "inf", "1e-400", "1e400"}) {
     double v;
     EXPECT_FALSE(TryStrToFloat(bad, v)) << bad;
   }
@@ -154,6 +190,11 @@ TEST_F(DateTest, FormatDateTimeSpecifiers) {
       {"ddddd|t|tt", "2024/03/05|14:07|14:07:09"},
       {"'yyyy'yyyy \"at\" hh", "yyyy2024 at 14"},
       {"yyyy塵mm乤d", "2024塵03乤5"},  // trail bytes 'm' and 'a' stay literal
+      // A run of one letter is one specifier, however long.
+      {"yyy|yyyyy", "2024|2024"},
+      {"mmmmm|hhh|h:mmm|nnn|sss", "March|14|14:07|07|09"},
+      {"ddddddd", "2024/03/05"},
+      {"z|zz|zzzz", "123|123|123"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatDateTime(c.format, Stamp()), c.expected) << c.format;
 
@@ -178,6 +219,24 @@ TEST_F(DateTest, StrToDateFollowsTheShortDateOrder) {
   EXPECT_EQ(StrToDate("3/5/2024"), EncodeDate(2024, 3, 5));
   FormatSettings().ShortDateFormat = "dd/mm/yyyy";
   EXPECT_EQ(StrToDate("5/3/2024"), EncodeDate(2024, 3, 5));
+}
+
+TEST_F(DateTest, TwoDigitYearsFallInTheCenturyWindow) {
+  Word current, m, d;
+  DecodeDate(Date(), current, m, d);
+  FormatSettings().ShortDateFormat = "yy/mm/dd";
+  for (int window : {50, 0, 10}) {
+    FormatSettings().TwoDigitYearCenturyWindow = window;
+    const int first = window ? current - window : current / 100 * 100;  // the window's first year
+    for (int yy : {0, 1, 20, 25, 49, 50, 51, 75, 76, 80, 99}) {
+      const int expected = first + ((yy - first % 100) % 100 + 100) % 100;
+      Word y;
+      DecodeDate(StrToDate(Pad2(yy) + "/3/5"), y, m, d);
+      EXPECT_EQ(y, expected) << window << " " << yy;
+    }
+  }
+  FormatSettings() = TFormatSettings();
+  EXPECT_EQ(FormatSettings().TwoDigitYearCenturyWindow, 50);
 }
 
 TEST_F(DateTest, StrToTimeAndDateTime) {
