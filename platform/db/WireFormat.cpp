@@ -1,8 +1,11 @@
 // Binary encoding of variant trees and blocking frame transfer over sockets.
 #include "platform/db/WireFormat.h"
 
+#include <poll.h>
+#include <time.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -17,6 +20,8 @@ static_assert(std::endian::native == std::endian::little, "the wire format is wr
 
 constexpr int kMaxDepth = 64;
 constexpr int kMaxDims = 64;
+// A frame's bytes are read in pieces of at most this size, so memory follows what arrived.
+constexpr size_t kReceiveChunk = 64 * 1024;
 
 template <class T>
 void Put(std::string& out, T value) {
@@ -110,9 +115,31 @@ void Encode(const Variant& v, std::string& out, int depth) {
   for (const Variant& item : items) Encode(item, out, depth + 1);
 }
 
+// The bounds of a byte array: its high bound follows from the low bound and the count, and must fit.
+VarArrayBound ByteArrayBounds(std::int32_t low, std::uint32_t count) {
+  std::int64_t high = static_cast<std::int64_t>(low) + count - 1;
+  if (high > INT_MAX || high < INT_MIN) Malformed("byte array bounds out of range");
+  return {low, static_cast<int>(high)};
+}
+
+// The element count of an array's bounds. Every element takes at least one byte, so bounds that
+// describe more elements than bytes remain are malformed, as are reversed bounds.
+std::uint64_t ElementCount(const std::vector<VarArrayBound>& bounds, size_t bytesLeft) {
+  std::uint64_t count = 1;
+  for (const VarArrayBound& b : bounds) {
+    std::int64_t length = static_cast<std::int64_t>(b.High) - b.Low + 1;
+    if (length < 0) Malformed("bad array bounds");
+    count *= static_cast<std::uint64_t>(length);
+    if (count > bytesLeft) Malformed("array larger than its frame");
+  }
+  return count;
+}
+
 class Reader {
 public:
-  explicit Reader(const std::string& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  Reader(const std::string& bytes, const TWireLimits& limits)
+      : p_(bytes.data()), end_(bytes.data() + bytes.size()), maxDepth_(std::min(limits.MaxDepth, kMaxDepth)),
+        valuesLeft_(limits.MaxValues) {}
 
   template <class T>
   T Get() {
@@ -131,7 +158,8 @@ public:
   size_t Left() const { return static_cast<size_t>(end_ - p_); }
 
   Variant Decode(int depth) {
-    if (depth > kMaxDepth) Malformed("nested too deeply");
+    if (depth > maxDepth_) Malformed("nested too deeply");
+    Spend(1);
     auto tag = static_cast<TWireTag>(Get<std::uint8_t>());
     switch (tag) {
       case wtEmpty: return Variant();
@@ -158,6 +186,12 @@ public:
   }
 
 private:
+  // Counts decoded values against the limit (every value costs a variant's memory).
+  void Spend(std::uint64_t n) {
+    if (n > valuesLeft_) Malformed("too many values");
+    valuesLeft_ -= n;
+  }
+
   Variant DecodeOleStr() {
     std::uint32_t n = Get<std::uint32_t>();
     if (Left() / 2 < n) Malformed("truncated wide text");
@@ -170,9 +204,9 @@ private:
     std::int32_t low = Get<std::int32_t>();
     std::uint32_t n = Get<std::uint32_t>();
     if (Left() < n) Malformed("truncated byte array");
-    std::int64_t high = static_cast<std::int64_t>(low) + n - 1;
-    if (high > INT_MAX) Malformed("bad array bounds");
-    Variant v = VarArrayCreate({{low, static_cast<int>(high)}}, varByte);
+    VarArrayBound bounds = ByteArrayBounds(low, n);
+    Spend(n);
+    Variant v = VarArrayCreate({bounds}, varByte);
     std::vector<Variant>& items = v.MutableElements();
     for (std::uint32_t i = 0; i < n; ++i) items[i] = Variant::OfType(varByte, Get<std::uint8_t>());
     return v;
@@ -183,18 +217,14 @@ private:
     if (!IsElementType(elementType)) Malformed("bad array element type");
     int dims = Get<std::uint8_t>();
     if (dims < 1 || dims > kMaxDims) Malformed("bad array dimension count");
+    if (Left() / 8 < static_cast<size_t>(dims)) Malformed("truncated array bounds");
     std::vector<VarArrayBound> bounds;
-    std::uint64_t count = 1;
     for (int d = 0; d < dims; ++d) {
       std::int32_t low = Get<std::int32_t>();
       std::int32_t high = Get<std::int32_t>();
-      std::int64_t length = static_cast<std::int64_t>(high) - low + 1;
-      if (length < 0) Malformed("bad array bounds");
-      count *= static_cast<std::uint64_t>(length);
-      // Every element takes at least one byte, so a count beyond the bytes left is malformed.
-      if (count > Left()) Malformed("array larger than its frame");
       bounds.push_back({low, high});
     }
+    ElementCount(bounds, Left());
     Variant v = VarArrayCreate(bounds, elementType);
     for (Variant& item : v.MutableElements()) item = Decode(depth + 1);
     return v;
@@ -202,6 +232,8 @@ private:
 
   const char* p_;
   const char* end_;
+  int maxDepth_;
+  std::uint64_t valuesLeft_;
 };
 
 void SendAll(int socket, const char* data, size_t size) {
@@ -214,14 +246,47 @@ void SendAll(int socket, const char* data, size_t size) {
   }
 }
 
-// Reads exactly size bytes; false when the stream ends before the first byte and allowEnd is set.
-bool ReceiveAll(int socket, char* data, size_t size, bool allowEnd) {
+std::int64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The end of a wait of some milliseconds (-1: no end), and what is left of it.
+class Deadline {
+public:
+  explicit Deadline(int ms) : end_(ms < 0 ? -1 : MonotonicMs() + ms) {}
+  // Milliseconds left (at least 0); -1 when the wait has no end.
+  int Left() const { return end_ < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(end_ - MonotonicMs(), 0)); }
+
+private:
+  std::int64_t end_;
+};
+
+[[noreturn]] void TimedOut() { throw EDatabaseError("Connection timed out waiting for the peer"); }
+
+// Waits until the socket can be read (or the peer is gone); raises when the deadline passes first.
+void WaitReadable(int socket, const Deadline& deadline) {
+  for (;;) {
+    int left = deadline.Left();
+    if (left < 0) return;
+    pollfd p{socket, POLLIN, 0};
+    int rc = poll(&p, 1, left);
+    if (rc > 0) return;
+    if (rc == 0) TimedOut();
+    if (errno != EINTR) throw EDatabaseError(AnsiString("Connection lost while receiving: ") + std::strerror(errno));
+  }
+}
+
+// Reads exactly size bytes before the deadline; false when the stream ends before the first byte and
+// allowEnd is set.
+bool ReceiveAll(int socket, char* data, size_t size, bool allowEnd, const Deadline& deadline) {
   size_t got = 0;
   while (got < size) {
+    WaitReadable(socket, deadline);
     ssize_t n = recv(socket, data + got, size - got, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-      throw EDatabaseError("Connection timed out waiting for the peer");
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) TimedOut();
     if (n < 0) throw EDatabaseError(AnsiString("Connection lost while receiving: ") + std::strerror(errno));
     if (n == 0) {
       if (got == 0 && allowEnd) return false;
@@ -229,6 +294,16 @@ bool ReceiveAll(int socket, char* data, size_t size, bool allowEnd) {
     }
     got += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// Reads a frame's length: the wait for its first byte is the idle time, the rest is frame time.
+bool ReceiveLength(int socket, std::uint32_t& n, const TWireLimits& limits, Deadline& frame) {
+  char bytes[4];
+  if (!ReceiveAll(socket, bytes, 1, true, Deadline(limits.IdleMs))) return false;
+  frame = Deadline(limits.FrameMs);
+  ReceiveAll(socket, bytes + 1, 3, false, frame);
+  std::memcpy(&n, bytes, 4);
   return true;
 }
 
@@ -242,8 +317,8 @@ std::string EncodeVariant(const Variant& value) {
   return out;
 }
 
-Variant DecodeVariant(const std::string& bytes) {
-  Reader r(bytes);
+Variant DecodeVariant(const std::string& bytes, const TWireLimits& limits) {
+  Reader r(bytes, limits);
   Variant v = r.Decode(0);
   if (r.Left() != 0) Malformed("bytes after the value");
   return v;
@@ -263,13 +338,24 @@ void SendFrame(int socket, const Variant& value) { SendEncodedFrame(socket, Enco
 
 void SendEncodedFrame(int socket, const std::string& frame) { SendAll(socket, frame.data(), frame.size()); }
 
-bool ReceiveFrame(int socket, Variant& value) {
+bool ReceiveFrameBytes(int socket, std::string& bytes, const TWireLimits& limits) {
   std::uint32_t n = 0;
-  if (!ReceiveAll(socket, reinterpret_cast<char*>(&n), 4, true)) return false;
-  if (n > kMaxFrameBytes) Malformed("frame too large");
-  std::string body(n, '\0');
-  ReceiveAll(socket, body.data(), n, false);
-  value = DecodeVariant(body);
+  Deadline frame(limits.FrameMs);
+  if (!ReceiveLength(socket, n, limits, frame)) return false;
+  if (n > limits.MaxFrameBytes) Malformed("frame too large");
+  bytes.clear();
+  while (bytes.size() < n) {
+    size_t done = bytes.size();
+    bytes.resize(done + std::min<size_t>(n - done, kReceiveChunk));
+    ReceiveAll(socket, bytes.data() + done, bytes.size() - done, false, frame);
+  }
+  return true;
+}
+
+bool ReceiveFrame(int socket, Variant& value, const TWireLimits& limits) {
+  std::string bytes;
+  if (!ReceiveFrameBytes(socket, bytes, limits)) return false;
+  value = DecodeVariant(bytes, limits);
   return true;
 }
 

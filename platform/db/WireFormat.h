@@ -1,7 +1,7 @@
 // The application server's socket protocol: variant trees in a length-prefixed binary encoding.
 //
-// Frame: a 4-byte little-endian unsigned length N (at most kMaxFrameBytes), then N bytes holding
-// exactly one encoded variant. A connection is a sequence of frames in each direction.
+// Frame: a 4-byte little-endian unsigned length N (at most the receiver's frame cap), then N bytes
+// holding exactly one encoded variant. A connection is a sequence of frames in each direction.
 //
 // Encoded variant: one tag byte, then the value. All numbers are little-endian.
 //   tag   variant type     value
@@ -27,8 +27,15 @@
 //                          storage order (the last index varies fastest), each an encoded variant
 //   0x41  Byte array       int32 low bound, uint32 count, then the bytes: a one-dimensional array of
 //                          element type Byte, decoded back to exactly that
-// Automation objects (Dispatch) cannot travel: encoding one raises EDatabaseError. Decoding checks
-// every length against the bytes left and every tag; a malformed frame raises EDatabaseError.
+// Automation objects (Dispatch) cannot travel: encoding one raises EDatabaseError.
+//
+// Decoding trusts nothing it reads: every length and count is checked against the bytes left before
+// anything is allocated, array bounds must describe at most as many elements as bytes remain (every
+// element takes at least one), a byte array's high bound follows from its low bound and count and
+// must fit, and the receiver's limits (TWireLimits) cap the frame size, the nesting depth and the
+// number of values one frame may decode to. A receiver reads a frame's bytes as they arrive, so its
+// memory grows with what was sent, not with a declared length. A malformed frame raises
+// EDatabaseError.
 //
 // Conversation (one server object per connection; the client speaks first, one request at a time):
 //   hello     client: [kHelloMagic, kProtocolVersion, ServerName]
@@ -53,6 +60,15 @@ constexpr std::uint32_t kMaxFrameBytes = 512u * 1024u * 1024u;
 constexpr const char* kHelloMagic = "XKV-APPSERVER";
 constexpr int kProtocolVersion = 1;
 
+// What a receiver accepts of one frame, and how long it waits.
+struct TWireLimits {
+  std::uint32_t MaxFrameBytes = kMaxFrameBytes;   // the declared length of a frame
+  int MaxDepth = 64;                              // arrays inside arrays
+  std::uint64_t MaxValues = UINT64_MAX;           // variants one frame decodes to, arrays included
+  int IdleMs = -1;    // wait for the first byte of a frame; -1: no limit
+  int FrameMs = -1;   // wait for the rest of a frame once its first byte came; -1: no limit
+};
+
 enum TWireTag : Byte {
   wtEmpty = 0x00, wtNull = 0x01, wtSmallint = 0x02, wtInteger = 0x03, wtSingle = 0x04, wtDouble = 0x05,
   wtCurrency = 0x06, wtDate = 0x07, wtOleStr = 0x08, wtError = 0x0A, wtBoolean = 0x0B, wtShortInt = 0x10,
@@ -65,18 +81,20 @@ enum TReplyStatus : int { rsOk = 0, rsFailed = 1 };
 // Appends the encoding of the value to out.
 void EncodeVariant(const Variant& value, std::string& out);
 std::string EncodeVariant(const Variant& value);
-// Decodes one variant that fills the whole buffer.
-Variant DecodeVariant(const std::string& bytes);
+// Decodes one variant that fills the whole buffer, within the limits' depth and value count.
+Variant DecodeVariant(const std::string& bytes, const TWireLimits& limits = {});
 
 // A frame around an encoded variant: the 4-byte length, then the bytes.
 std::string EncodeFrame(const Variant& value);
 
 // Blocking frame transfer over a connected socket. SendFrame raises EDatabaseError when the peer is
-// gone; ReceiveFrame answers false at a clean end of the stream before a frame starts and raises
-// EDatabaseError on a broken or oversized frame or a receive time-out.
+// gone. ReceiveFrameBytes reads one frame's bytes: false at a clean end of the stream before a
+// frame starts; EDatabaseError on a broken frame, a frame over the cap, or a wait over the limits'
+// times. ReceiveFrame also decodes them (EDatabaseError when they are malformed).
 void SendFrame(int socket, const Variant& value);
 // Sends a frame made by EncodeFrame.
 void SendEncodedFrame(int socket, const std::string& frame);
-bool ReceiveFrame(int socket, Variant& value);
+bool ReceiveFrameBytes(int socket, std::string& bytes, const TWireLimits& limits = {});
+bool ReceiveFrame(int socket, Variant& value, const TWireLimits& limits = {});
 
 }  // namespace xkv

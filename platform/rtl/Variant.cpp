@@ -2,6 +2,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Dispatch.h"
@@ -32,6 +33,28 @@ Int64 RoundBankers(double v) { return static_cast<Int64>(std::nearbyint(v)); }
 
 const char* const kIndexError = "Variant array index out of bounds";
 const char* const kNotArray = "Variant is not an array";
+
+// Elements one variant array may hold; each dimension's length fits an Integer as well.
+constexpr Int64 kMaxArrayElements = INT32_MAX;
+
+// A dimension's bounds, refused when they are reversed or describe too many elements.
+const VarArrayBound& CheckedBound(const VarArrayBound& b) {
+  Int64 length = static_cast<Int64>(b.High) - b.Low + 1;
+  if (length < 0 || length > kMaxArrayElements) throw EVariantError("Invalid variant array bounds");
+  return b;
+}
+
+size_t DimLength(const VarArrayBound& b) { return static_cast<size_t>(static_cast<Int64>(b.High) - b.Low + 1); }
+
+// The element count of an array's bounds; raises when a dimension or the whole is out of range.
+size_t ArrayCount(const std::vector<VarArrayBound>& bounds) {
+  Int64 count = 1;
+  for (const VarArrayBound& b : bounds) {
+    count *= static_cast<Int64>(DimLength(CheckedBound(b)));
+    if (count > kMaxArrayElements) throw EVariantError("Variant array too large");
+  }
+  return static_cast<size_t>(count);
+}
 
 }  // namespace
 
@@ -236,7 +259,7 @@ size_t Variant::Offset(const int* idx, size_t n) const {
   for (size_t d = 0; d < n; ++d) {
     const VarArrayBound& b = a.Bounds[d];
     if (idx[d] < b.Low || idx[d] > b.High) throw EVariantError(kIndexError);
-    offset = offset * static_cast<size_t>(b.High - b.Low + 1) + static_cast<size_t>(idx[d] - b.Low);
+    offset = offset * DimLength(b) + static_cast<size_t>(static_cast<Int64>(idx[d]) - b.Low);
   }
   return offset;
 }
@@ -264,11 +287,11 @@ const Variant& Variant::At(std::initializer_list<int> indices) const {
 void Variant::Redim(int high) {
   ArrayData& a = MutableArray();
   VarArrayBound& last = a.Bounds.back();
-  if (high < last.Low - 1) throw EVariantError(kIndexError);
   if (a.Bounds.size() != 1) throw EVariantError("Variant array cannot be resized");
+  size_t count = DimLength(CheckedBound({last.Low, high}));
   last.High = high;
   Variant fill = a.ElementType == varVariant ? Variant() : Variant::OfType(varInteger, 0);
-  a.Items.resize(static_cast<size_t>(high - last.Low + 1), fill);
+  a.Items.resize(count, fill);
 }
 
 const std::vector<Variant>& Variant::Elements() const { return ConstArray().Items; }
@@ -330,11 +353,7 @@ bool Variant::Identical(const Variant& o) const {
 
 Variant VarArrayCreate(const std::vector<VarArrayBound>& bounds, Word elementType) {
   if (bounds.empty()) throw EVariantError("Variant array bounds missing");
-  size_t count = 1;
-  for (const VarArrayBound& b : bounds) {
-    if (b.High < b.Low - 1) throw EVariantError("Invalid variant array bounds");
-    count *= static_cast<size_t>(b.High - b.Low + 1);
-  }
+  size_t count = ArrayCount(bounds);
   Variant v;
   Variant fill;
   if (IsIntegerType(elementType)) fill = Variant::OfType(elementType, 0);

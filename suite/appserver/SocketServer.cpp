@@ -35,6 +35,29 @@ Variant FailureOf(const xkv::Exception& e) {
   return ole ? Failure(ole->Source(), e.Message(), ole->ErrorCode()) : Failure(e.ClassName(), e.Message(), 0);
 }
 
+// Decodes a request, calls the object and answers the reply frame; a malformed request or a call
+// that raises gets a failure reply.
+std::string Answer(xkv::IDispatch& object, const std::string& bytes, const xkv::TWireLimits& limits) {
+  Variant reply;
+  try {
+    Variant request = xkv::DecodeVariant(bytes, limits);
+    auto kind = static_cast<xkv::InvokeKind>(xkv::ProtocolPart(request, 0, "request").AsInteger());
+    AnsiString name = xkv::ProtocolPart(request, 1, "request").ToStr();
+    const Variant& sent = xkv::ProtocolPart(request, 2, "request");
+    xkv::VariantArgs args;
+    for (int i = 0; i < xkv::ProtocolCount(sent, "arguments"); ++i) args.push_back(sent[sent.LowBound(1) + i]);
+    Variant result = object.Invoke(name, kind, args);
+    reply = xkv::VarArrayOf({static_cast<int>(xkv::rsOk), result, xkv::VarArrayOf(args)});
+  } catch (const xkv::Exception& e) {
+    reply = FailureOf(e);
+  }
+  try {
+    return xkv::EncodeFrame(reply);
+  } catch (const xkv::Exception& e) {
+    return xkv::EncodeFrame(FailureOf(e));
+  }
+}
+
 }  // namespace
 
 TSocketServer::~TSocketServer() {
@@ -121,7 +144,7 @@ void TSocketServer::Reap(bool all) {
 
 xkv::DispatchPtr TSocketServer::Hello(int fd) {
   Variant hello;
-  if (!xkv::ReceiveFrame(fd, hello)) return nullptr;
+  if (!xkv::ReceiveFrame(fd, hello, settings_.RequestLimits())) return nullptr;
   if (xkv::ProtocolPart(hello, 0, "hello").ToStr() != xkv::kHelloMagic ||
       xkv::ProtocolPart(hello, 1, "hello").AsInteger() != xkv::kProtocolVersion) {
     xkv::SendFrame(fd, Failure("EOleSysError", "Unknown protocol", 0));
@@ -146,30 +169,12 @@ void TSocketServer::Handle(Connection& c) {
     } catch (const xkv::Exception& e) {
       xkv::SendFrame(c.Fd, FailureOf(e));
     }
-    Variant request;
-    while (object && !stopping_ && xkv::ReceiveFrame(c.Fd, request)) {
-      Variant reply;
-      try {
-        auto kind = static_cast<xkv::InvokeKind>(xkv::ProtocolPart(request, 0, "request").AsInteger());
-        AnsiString name = xkv::ProtocolPart(request, 1, "request").ToStr();
-        const Variant& sent = xkv::ProtocolPart(request, 2, "request");
-        xkv::VariantArgs args;
-        for (int i = 0; i < xkv::ProtocolCount(sent, "arguments"); ++i) args.push_back(sent[sent.LowBound(1) + i]);
-        Variant result = object->Invoke(name, kind, args);
-        reply = xkv::VarArrayOf({static_cast<int>(xkv::rsOk), result, xkv::VarArrayOf(args)});
-      } catch (const xkv::Exception& e) {
-        reply = FailureOf(e);
-      }
-      std::string frame;
-      try {
-        frame = xkv::EncodeFrame(reply);
-      } catch (const xkv::Exception& e) {
-        frame = xkv::EncodeFrame(FailureOf(e));
-      }
-      xkv::SendEncodedFrame(c.Fd, frame);
-    }
+    const xkv::TWireLimits limits = settings_.RequestLimits();
+    std::string request;
+    while (object && !stopping_ && xkv::ReceiveFrameBytes(c.Fd, request, limits))
+      xkv::SendEncodedFrame(c.Fd, Answer(*object, request, limits));
   } catch (const std::exception&) {
-    // A broken or malformed connection ends here; the others go on.
+    // A broken, oversized or silent connection ends here; the others go on.
   }
   shutdown(c.Fd, SHUT_RDWR);
   c.Done = true;

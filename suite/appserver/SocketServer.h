@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/rtl/Dispatch.h"
+#include "suite/appserver/ServerSettings.h"
 
 namespace suite::appserver {
 
@@ -20,7 +21,8 @@ class TSocketServer {
 public:
   using Factory = std::function<xkv::DispatchPtr()>;
 
-  TSocketServer() = default;
+  // The settings' limits hold for every request.
+  explicit TSocketServer(TServerSettings settings = {}) : settings_(std::move(settings)) {}
   TSocketServer(const TSocketServer&) = delete;
   TSocketServer& operator=(const TSocketServer&) = delete;
   ~TSocketServer();
@@ -45,6 +47,7 @@ private:
   xkv::DispatchPtr Hello(int fd);
   void Reap(bool all);
 
+  TServerSettings settings_;
   std::map<AnsiString, Factory> factories_;
   int listenFd_ = -1;
   std::atomic<bool> stopping_{false};

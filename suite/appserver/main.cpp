@@ -1,8 +1,9 @@
 // appserver: serves COPNV01S.Class1 over one SQLite file to socket connections.
 //
-//   appserver --database FILE [--address 127.0.0.1] [--port 211] [--serve PROGID]...
+//   appserver --database FILE [--settings FILE] [--address 127.0.0.1] [--port 211] [--serve PROGID]...
 //       prints "listening ADDRESS PORT" when ready (port 0 takes a free port) and stops cleanly on
-//       SIGTERM or SIGINT. --serve also offers a ProgID of the registry file's plug-ins.
+//       SIGTERM or SIGINT. --serve also offers a ProgID of the registry file's plug-ins. --settings
+//       names the server settings file whose section [Security] holds the limits (ServerSettings.h).
 //   appserver --database FILE --load SCRIPT.sql [--load ...]
 //       runs UTF-8 SQL scripts on the file (creating it), each in one transaction, and exits.
 #include <signal.h>
@@ -25,6 +26,7 @@ using xkv::AnsiString;
 
 struct Options {
   AnsiString Database;
+  AnsiString Settings;
   AnsiString Address = "127.0.0.1";
   int Port = 211;
   std::vector<AnsiString> Serve;
@@ -34,7 +36,7 @@ struct Options {
 int Usage(const char* problem) {
   std::fprintf(stderr,
                "appserver: %s\n"
-               "usage: appserver --database FILE [--address ADDRESS] [--port PORT] [--serve PROGID]...\n"
+               "usage: appserver --database FILE [--settings FILE] [--address ADDRESS] [--port PORT] [--serve PROGID]...\n"
                "       appserver --database FILE --load SCRIPT.sql [--load SCRIPT.sql]...\n",
                problem);
   return 2;
@@ -49,6 +51,7 @@ bool Parse(int argc, char** argv, Options& o, AnsiString& problem) {
     }
     AnsiString value = argv[++i];
     if (name == "--database") o.Database = value;
+    else if (name == "--settings") o.Settings = value;
     else if (name == "--address") o.Address = value;
     else if (name == "--serve") o.Serve.push_back(value);
     else if (name == "--load") o.Load.push_back(value);
@@ -77,7 +80,8 @@ int Serve(const Options& o) {
   sigaddset(&stop, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);   // every thread leaves these to sigwait below
 
-  suite::appserver::TSocketServer server;
+  suite::appserver::TSocketServer server(o.Settings.empty() ? suite::appserver::TServerSettings()
+                                                            : suite::appserver::TServerSettings::Read(o.Settings));
   AnsiString database = o.Database;
   server.Serve(suite::appserver::kAppServerProgId,
                [database] { return std::make_shared<suite::appserver::TAppServer>(database); });

@@ -124,3 +124,91 @@ TEST(WireFormat, AFrameCutShortOrOversizedIsAnError) {
   close(fds[0]);
   close(fds[1]);
 }
+
+namespace {
+
+std::string Int32Bytes(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// A byte array whose low bound and count are written as given.
+std::string ByteArray(std::int32_t low, std::uint32_t count, const std::string& bytes = {}) {
+  return "\x41" + Int32Bytes(low) + Int32Bytes(static_cast<std::int32_t>(count)) + bytes;
+}
+
+// A one-dimensional array of variants with the bounds written as given.
+std::string ArrayHeader(std::int32_t low, std::int32_t high) {
+  return std::string("\x40\x0c\x00\x01", 4) + Int32Bytes(low) + Int32Bytes(high);
+}
+
+}  // namespace
+
+TEST(WireFormat, ArrayBoundsThatDisagreeWithTheirCountAreRefused) {
+  const std::string cases[] = {
+      ByteArray(INT32_MIN, 0),             // an empty array whose high bound would wrap to 2^31-1
+      ByteArray(INT32_MAX, 2, "ab"),       // high bound past 2^31-1
+      ByteArray(0, 0xffffffffu, "ab"),     // a count far beyond the bytes
+      ArrayHeader(INT32_MIN, INT32_MAX),   // 2^32 elements
+      ArrayHeader(5, 3),                   // reversed bounds
+      ArrayHeader(0, 1) + "\x00",          // two elements, one byte
+  };
+  for (const std::string& bytes : cases) EXPECT_THROW(DecodeVariant(bytes), EDatabaseError) << bytes.size();
+
+  Variant edge = DecodeVariant(ByteArray(INT32_MAX, 1, "z"));
+  EXPECT_EQ(edge.LowBound(1), INT32_MAX);
+  EXPECT_EQ(edge[INT32_MAX].AsInteger(), 'z');
+  Variant empty = DecodeVariant(ByteArray(INT32_MIN + 1, 0));
+  EXPECT_EQ(empty.HighBound(1), INT32_MIN);
+  EXPECT_THROW(empty[INT32_MIN + 1], EVariantError);
+}
+
+TEST(WireFormat, TheReceiversLimitsCapDepthAndValues) {
+  Variant nested(1);
+  for (int i = 0; i < 10; ++i) nested = VarArrayOf({nested});
+  TWireLimits limits;
+  limits.MaxDepth = 9;
+  EXPECT_THROW(DecodeVariant(EncodeVariant(nested), limits), EDatabaseError);
+  limits.MaxDepth = 10;
+  EXPECT_TRUE(DecodeVariant(EncodeVariant(nested), limits).Identical(nested));
+
+  limits.MaxValues = 100;
+  EXPECT_THROW(DecodeVariant(EncodeVariant(VarArrayOf(std::vector<Variant>(100))), limits), EDatabaseError);
+  EXPECT_THROW(DecodeVariant(EncodeVariant(VarByteArray(std::string(100, 'b'))), limits), EDatabaseError)
+      << "every byte of a byte array becomes a value";
+  EXPECT_NO_THROW(DecodeVariant(EncodeVariant(VarArrayOf(std::vector<Variant>(99))), limits));
+}
+
+TEST(WireFormat, AHugeDeclaredLengthAllocatesOnlyWhatArrives) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const std::uint32_t declared = 512u * 1024u * 1024u;
+  ASSERT_EQ(write(fds[0], &declared, 4), 4);
+  ASSERT_EQ(write(fds[0], "\x20", 1), 1);
+  close(fds[0]);
+  std::string bytes;
+  EXPECT_THROW(ReceiveFrameBytes(fds[1], bytes), EDatabaseError);
+  EXPECT_LE(bytes.capacity(), 128u * 1024u) << "the buffer follows the bytes that came";
+  close(fds[1]);
+
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  TWireLimits limits;
+  limits.MaxFrameBytes = 1024;
+  std::string frame = EncodeFrame(Variant(std::string(2000, 'x')));
+  ASSERT_EQ(write(fds[0], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  EXPECT_THROW(ReceiveFrameBytes(fds[1], bytes, limits), EDatabaseError);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(WireFormat, AnUnfinishedFrameAndASilentPeerRunOutOfTime) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  TWireLimits limits;
+  limits.IdleMs = 50;
+  limits.FrameMs = 50;
+  std::string bytes;
+  EXPECT_THROW(ReceiveFrameBytes(fds[1], bytes, limits), EDatabaseError) << "nothing comes";
+  std::string frame = EncodeFrame(Variant("text"));
+  ASSERT_EQ(write(fds[0], frame.data(), 6), 6);
+  EXPECT_THROW(ReceiveFrameBytes(fds[1], bytes, limits), EDatabaseError) << "half a frame comes";
+  close(fds[0]);
+  close(fds[1]);
+}

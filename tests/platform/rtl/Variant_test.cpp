@@ -55,6 +55,24 @@ TEST(Variant, ArraysHaveBoundsAndRaiseOutOfRange) {
   EXPECT_THROW(m.At({0, 0}), EVariantError);
 }
 
+TEST(Variant, BoundsThatOverflowAreRefused) {
+  const std::vector<VarArrayBound> refused[] = {
+      {{INT32_MIN, INT32_MAX}},        // 2^32 elements
+      {{5, 3}},                        // reversed
+      {{0, 65535}, {0, 65535}},        // 2^32 elements over two dimensions
+      {{0, -1}, {INT32_MIN, INT32_MAX}},  // no elements, but a dimension no Integer can count
+  };
+  for (const auto& bounds : refused) EXPECT_THROW(VarArrayCreate(bounds), EVariantError) << bounds.size();
+  Variant edge = VarArrayCreate({{INT32_MAX, INT32_MAX}});
+  edge[INT32_MAX] = 1;
+  EXPECT_EQ(edge[INT32_MAX].AsInteger(), 1);
+  EXPECT_THROW(edge[INT32_MIN], EVariantError);
+  Variant empty = VarArrayCreate({{INT32_MIN + 1, INT32_MIN}});
+  EXPECT_THROW(empty[INT32_MIN + 1], EVariantError);
+  Variant small = VarArrayCreate({{INT32_MIN, INT32_MIN}});
+  EXPECT_THROW(small.Redim(INT32_MAX), EVariantError);
+}
+
 TEST(Variant, CopiesOfArraysAreIndependent) {
   Variant a = VarArrayOf({1, 2});
   Variant b = a;

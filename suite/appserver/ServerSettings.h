@@ -1,0 +1,45 @@
+// The application server's security settings: the section [Security] of the server settings file
+// (OrkestelS.ini). Every value has a safe default, so a missing file or key leaves the default.
+//
+//   Key             the installation's key: socket clients must prove they hold it (no default; the
+//                   socket server does not start without one; never logged)
+//   MaxConnections  socket connections served at once                          (64)
+//   MaxFrameBytes   bytes of one request frame                                 (67108864, 64 MiB)
+//   MaxFrameValues  values one request frame may decode to                     (2000000)
+//   MaxNesting      arrays inside arrays of one request                        (32)
+//   FrameSeconds    time for an unfinished frame, and for the greeting         (30)
+//   IdleSeconds     time a connection may stay silent between two calls        (1800)
+//   QuerySeconds    time one read of client conditions may run                 (30)
+//   QueryRows       rows one query of client conditions may deliver            (100000)
+//   ApplyIdHours    hours the results of applies are kept for their retries    (24)
+#pragma once
+
+#include "platform/db/WireFormat.h"
+
+namespace suite::appserver {
+
+using xkv::AnsiString;
+
+struct TServerSettings {
+  AnsiString Key;
+  int MaxConnections = 64;
+  int MaxFrameBytes = 64 * 1024 * 1024;
+  int MaxFrameValues = 2000000;
+  int MaxNesting = 32;
+  int FrameSeconds = 30;
+  int IdleSeconds = 1800;
+  int QuerySeconds = 30;
+  int QueryRows = 100000;
+  int ApplyIdHours = 24;
+
+  // Reads the section [Security] of a settings file over the defaults. Raises EConvertError naming
+  // the key for a value that is no number or lies outside the key's range.
+  static TServerSettings Read(const AnsiString& fileName);
+
+  // What the socket server accepts of a request of an authenticated connection.
+  xkv::TWireLimits RequestLimits() const;
+};
+
+constexpr const char* kSecuritySection = "Security";
+
+}  // namespace suite::appserver

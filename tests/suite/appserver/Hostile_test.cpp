@@ -1,0 +1,165 @@
+// Hostile frames against the socket server: a byte array whose bounds wrap, sent on each path that
+// reads arguments before any identity or right is checked, and frames that declare more than they
+// carry. Each gets a failure reply or a closed connection, and the server goes on serving others.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <climits>
+#include <thread>
+
+#include "platform/db/SocketConnection.h"
+#include "platform/db/WireFormat.h"
+#include "platform/rtl/Exceptions.h"
+#include "suite/appserver/SocketServer.h"
+#include "tests/suite/appserver/ServerFixture.h"
+
+using namespace suite::appserver;
+using namespace suite::appserver::test;
+using xkv::Variant;
+using xkv::VarArrayOf;
+
+namespace {
+
+constexpr const char* kMarker = "@@HOSTILE@@";
+
+std::string Int32Bytes(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// The encoded request with every marker text replaced by the given bytes.
+std::string Request(const AnsiString& method, const Variant& args, const std::string& hostile) {
+  std::string bytes = xkv::EncodeVariant(VarArrayOf({static_cast<int>(xkv::ikMethod), method, args}));
+  std::string marker = xkv::EncodeVariant(Variant(kMarker));
+  for (size_t at; (at = bytes.find(marker)) != std::string::npos;) bytes.replace(at, marker.size(), hostile);
+  return bytes;
+}
+
+// A client that writes frames by hand.
+class RawClient {
+public:
+  explicit RawClient(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("connect");
+    timeval tv{20, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  }
+  ~RawClient() { close(fd_); }
+  int Fd() const { return fd_; }
+
+  // Says hello for the application server; true when it was accepted.
+  bool Hello() {
+    xkv::SendFrame(fd_, VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, kAppServerProgId}));
+    Variant reply;
+    return xkv::ReceiveFrame(fd_, reply) && reply[0].AsInteger() == xkv::rsOk;
+  }
+  void SendBytes(const std::string& body) {
+    auto n = static_cast<std::uint32_t>(body.size());
+    xkv::SendEncodedFrame(fd_, std::string(reinterpret_cast<const char*>(&n), 4) + body);
+  }
+  // The reply to a request, or Empty when the server closed the connection instead.
+  Variant Reply() {
+    Variant reply;
+    try {
+      if (xkv::ReceiveFrame(fd_, reply)) return reply;
+    } catch (const xkv::EDatabaseError&) {
+    }
+    return Variant();
+  }
+
+private:
+  int fd_ = -1;
+};
+
+class HostileTest : public ServerTest {
+protected:
+  HostileTest() { Start({}); }
+  ~HostileTest() override { Stop(); }
+  void Start(const TServerSettings& settings) {
+    server_ = std::make_unique<TSocketServer>(settings);
+    AnsiString file = file_;
+    server_->Serve(kAppServerProgId, [file] { return std::make_shared<TAppServer>(file); });
+    port_ = server_->Listen("127.0.0.1", 0);
+    acceptor_ = std::thread([this] { server_->Run(); });
+  }
+  void Stop() {
+    server_->Stop();
+    acceptor_.join();
+  }
+  // A well-behaved client still connects and reads documents.
+  void ExpectOthersServed() {
+    auto* c = xkv::New<xkv::TSocketConnection>(nullptr);
+    c->Address = "127.0.0.1";
+    c->Port = port_;
+    c->ServerName = kAppServerProgId;
+    TServerClient client(c->AppServer().AsDispatch());
+    EXPECT_EQ(client.Connect("U01"), 0);
+    EXPECT_EQ(xkv::ProtocolCount(Rows(client.Open("pvdMain")), "rows"), 4);
+    c->Free();
+  }
+
+  std::unique_ptr<TSocketServer> server_;
+  int port_ = 0;
+  std::thread acceptor_;
+};
+
+bool IsFailure(const Variant& reply) { return reply.IsArray() && reply[0].AsInteger() == xkv::rsFailed; }
+
+}  // namespace
+
+TEST_F(HostileTest, AByteArrayWhoseBoundsWrapIsRefusedOnEveryPath) {
+  // Low bound -2^31 with no bytes: decoded naively, its high bound wraps to 2^31-1.
+  const std::string wrapped = "\x41" + Int32Bytes(INT_MIN) + Int32Bytes(0);
+  const Variant hostile(kMarker);
+  struct Case {
+    const char* Path;
+    AnsiString Method;
+    Variant Args;
+  };
+  const Case cases[] = {
+      {"Connect", "Connect", VarArrayOf({hostile})},
+      {"data request", "AS_DataRequest", VarArrayOf({"pvdMain", hostile})},
+      {"scheme methods", "InsertConTable", VarArrayOf({hostile})},
+      {"apply before the rights check", "AS_ApplyUpdates", VarArrayOf({"pvdMain", hostile, 0, 0, Variant()})},
+  };
+  for (const Case& k : cases) {
+    RawClient raw(port_);
+    ASSERT_TRUE(raw.Hello());
+    raw.SendBytes(Request(k.Method, k.Args, wrapped));
+    Variant reply = raw.Reply();
+    EXPECT_TRUE(IsFailure(reply)) << k.Path;
+    EXPECT_NE(reply[2].ToStr().find("Malformed frame"), std::string::npos) << k.Path;
+    raw.SendBytes(Request("SvrData", VarArrayOf({}), {}));
+    EXPECT_FALSE(IsFailure(raw.Reply())) << k.Path << ": the connection goes on after a refused frame";
+    ExpectOthersServed();
+  }
+}
+
+TEST_F(HostileTest, AHugeDeclaredLengthClosesTheConnection) {
+  RawClient raw(port_);
+  ASSERT_TRUE(raw.Hello());
+  const std::uint32_t declared = 512u * 1024u * 1024u;
+  xkv::SendEncodedFrame(raw.Fd(), std::string(reinterpret_cast<const char*>(&declared), 4) + "\x20");
+  EXPECT_TRUE(raw.Reply().IsEmpty()) << "over the frame cap: the connection is closed";
+  ExpectOthersServed();
+}
+
+TEST_F(HostileTest, ManySmallArraysRunIntoTheValueCap) {
+  Stop();
+  TServerSettings settings;
+  settings.MaxFrameValues = 10000;
+  Start(settings);
+  RawClient raw(port_);
+  ASSERT_TRUE(raw.Hello());
+  std::string empties(20000, '\0');
+  const std::string many = std::string("\x40\x0c\x00\x01", 4) + Int32Bytes(0) + Int32Bytes(19999) + empties;
+  raw.SendBytes(Request("SvrData", VarArrayOf({Variant(kMarker)}), many));
+  Variant reply = raw.Reply();
+  EXPECT_TRUE(IsFailure(reply));
+  EXPECT_NE(reply[2].ToStr().find("too many values"), std::string::npos);
+  ExpectOthersServed();
+}
