@@ -10,6 +10,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,8 +24,11 @@ namespace {
 
 using xkv::Variant;
 
-// Milliseconds a connection may stay silent between two calls before the server drops it.
-constexpr int kIdleMs = 3600 * 1000;
+// Pause after accept ran out of descriptors or memory; it doubles while the failures go on.
+constexpr int kFirstBackOffMs = 50;
+constexpr int kLastBackOffMs = 1000;
+// The greeting is small; before it is accepted a peer may send no more than this.
+constexpr std::uint32_t kMaxHelloBytes = 4096;
 
 xkv::Variant Failure(const AnsiString& source, const AnsiString& message, int code) {
   return xkv::VarArrayOf({static_cast<int>(xkv::rsFailed), source, message, code});
@@ -99,52 +103,97 @@ void TSocketServer::Run() {
   while (!stopping_) {
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        poll(nullptr, 0, 100);   // out of resources for a moment: wait, then accept again
-        continue;
-      }
-      break;
+      if (!Survive(errno)) break;
+      continue;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) {
-      close(fd);
-      break;
-    }
-    Reap(false);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval idle{kIdleMs / 1000, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
-    Connection& c = connections_.emplace_back();
-    c.Fd = fd;
-    c.Thread = std::thread([this, &c] { Handle(c); });
+    if (backOffMs_) Report("accepting connections again");
+    backOffMs_ = 0;
+    Admit(fd);
   }
+}
+
+bool TSocketServer::Survive(int error) {
+  if (stopping_) return false;
+  if (error == EINTR || error == ECONNABORTED || error == EPROTO) return true;
+  if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) {
+    Report(AnsiString("accept failed, no longer accepting: ") + std::strerror(error));
+    return false;
+  }
+  if (!backOffMs_) Report(AnsiString("accept failed: ") + std::strerror(error) + "; waiting for resources");
+  backOffMs_ = backOffMs_ ? std::min(backOffMs_ * 2, kLastBackOffMs) : kFirstBackOffMs;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Reap();
+  }
+  poll(nullptr, 0, backOffMs_);
+  return true;
+}
+
+void TSocketServer::Admit(int fd) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Reap();
+  if (stopping_ || active_ >= settings_.MaxConnections) {
+    if (!stopping_) {
+      Report("connection refused: " + xkv::IntToStr(active_) + " connections served already");
+      std::string frame = xkv::EncodeFrame(Failure("EOleSysError", "The application server is serving too many connections", 0));
+      send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    close(fd);
+    return;
+  }
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  timeval send{settings_.FrameSeconds, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
+  ++active_;
+  Connection& c = connections_.emplace_back();
+  c.Fd = fd;
+  c.Thread = std::thread([this, &c] { Handle(c); });
 }
 
 void TSocketServer::Stop() {
   stopping_ = true;
   if (listenFd_ >= 0) shutdown(listenFd_, SHUT_RDWR);
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (Connection& c : connections_) shutdown(c.Fd, SHUT_RDWR);
-  Reap(true);
+  std::list<Connection> ending;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Connection& c : connections_)
+      if (c.Fd >= 0) shutdown(c.Fd, SHUT_RDWR);
+    ending.splice(ending.end(), connections_);
+  }
+  for (Connection& c : ending) c.Thread.join();
 }
 
-void TSocketServer::Reap(bool all) {
+void TSocketServer::Reap() {
+  // A finished connection has closed its descriptor; its thread only returns.
   for (auto it = connections_.begin(); it != connections_.end();) {
-    if (!all && !it->Done) {
+    if (!it->Done) {
       ++it;
       continue;
     }
     it->Thread.join();
-    close(it->Fd);
     it = connections_.erase(it);
   }
 }
 
+void TSocketServer::Finish(Connection& c) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  close(c.Fd);
+  c.Fd = -1;
+  --active_;
+  c.Done = true;
+}
+
+void TSocketServer::Report(const AnsiString& line) const {
+  if (log_) log_(line);
+}
+
 xkv::DispatchPtr TSocketServer::Hello(int fd) {
+  xkv::TWireLimits limits = settings_.RequestLimits();
+  limits.MaxFrameBytes = kMaxHelloBytes;
+  limits.IdleMs = limits.FrameMs;
   Variant hello;
-  if (!xkv::ReceiveFrame(fd, hello, settings_.RequestLimits())) return nullptr;
+  if (!xkv::ReceiveFrame(fd, hello, limits)) return nullptr;
   if (xkv::ProtocolPart(hello, 0, "hello").ToStr() != xkv::kHelloMagic ||
       xkv::ProtocolPart(hello, 1, "hello").AsInteger() != xkv::kProtocolVersion) {
     xkv::SendFrame(fd, Failure("EOleSysError", "Unknown protocol", 0));
@@ -163,21 +212,24 @@ xkv::DispatchPtr TSocketServer::Hello(int fd) {
 
 void TSocketServer::Handle(Connection& c) {
   try {
-    xkv::DispatchPtr object;
-    try {
-      object = Hello(c.Fd);
-    } catch (const xkv::Exception& e) {
-      xkv::SendFrame(c.Fd, FailureOf(e));
-    }
-    const xkv::TWireLimits limits = settings_.RequestLimits();
-    std::string request;
-    while (object && !stopping_ && xkv::ReceiveFrameBytes(c.Fd, request, limits))
-      xkv::SendEncodedFrame(c.Fd, Answer(*object, request, limits));
+    Converse(c.Fd);
   } catch (const std::exception&) {
     // A broken, oversized or silent connection ends here; the others go on.
   }
-  shutdown(c.Fd, SHUT_RDWR);
-  c.Done = true;
+  Finish(c);
+}
+
+void TSocketServer::Converse(int fd) {
+  xkv::DispatchPtr object;
+  try {
+    object = Hello(fd);
+  } catch (const xkv::Exception& e) {
+    xkv::SendFrame(fd, FailureOf(e));
+  }
+  const xkv::TWireLimits limits = settings_.RequestLimits();
+  std::string request;
+  while (object && !stopping_ && xkv::ReceiveFrameBytes(fd, request, limits))
+    xkv::SendEncodedFrame(fd, Answer(*object, request, limits));
 }
 
 }  // namespace suite::appserver

@@ -82,6 +82,10 @@ int Serve(const Options& o) {
 
   suite::appserver::TSocketServer server(o.Settings.empty() ? suite::appserver::TServerSettings()
                                                             : suite::appserver::TServerSettings::Read(o.Settings));
+  server.SetLog([](const AnsiString& line) {
+    std::fprintf(stderr, "appserver: %s\n", xkv::AnsiToUtf8(line).c_str());
+    std::fflush(stderr);
+  });
   AnsiString database = o.Database;
   server.Serve(suite::appserver::kAppServerProgId,
                [database] { return std::make_shared<suite::appserver::TAppServer>(database); });

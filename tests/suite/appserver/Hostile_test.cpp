@@ -3,11 +3,16 @@
 // carry. Each gets a failure reply or a closed connection, and the server goes on serving others.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "platform/db/SocketConnection.h"
@@ -35,20 +40,27 @@ std::string Request(const AnsiString& method, const Variant& args, const std::st
   return bytes;
 }
 
-// A client that writes frames by hand.
+// A client that writes frames by hand; it connects at once or when told to.
 class RawClient {
 public:
-  explicit RawClient(int port) {
+  explicit RawClient(int port, bool connectNow = true) : port_(port) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connectNow) Connect();
+  }
+  void Connect() {
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_port = htons(static_cast<std::uint16_t>(port_));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("connect");
     timeval tv{20, 0};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   }
-  ~RawClient() { close(fd_); }
+  ~RawClient() { Close(); }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
   int Fd() const { return fd_; }
 
   // Says hello for the application server; true when it was accepted.
@@ -72,8 +84,19 @@ public:
   }
 
 private:
+  int port_;
   int fd_ = -1;
 };
+
+// Waits (at most 10 s) until the condition holds; answers whether it did.
+template <class F>
+bool Eventually(F condition) {
+  for (int waited = 0; waited < 10000; waited += 10) {
+    if (condition()) return true;
+    poll(nullptr, 0, 10);
+  }
+  return condition();
+}
 
 class HostileTest : public ServerTest {
 protected:
@@ -81,6 +104,10 @@ protected:
   ~HostileTest() override { Stop(); }
   void Start(const TServerSettings& settings) {
     server_ = std::make_unique<TSocketServer>(settings);
+    server_->SetLog([this](const AnsiString& line) {
+      std::lock_guard<std::mutex> lock(logMutex_);
+      log_.push_back(line);
+    });
     AnsiString file = file_;
     server_->Serve(kAppServerProgId, [file] { return std::make_shared<TAppServer>(file); });
     port_ = server_->Listen("127.0.0.1", 0);
@@ -102,7 +129,20 @@ protected:
     c->Free();
   }
 
+  bool Logged(const std::string& text) {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    for (const AnsiString& line : log_)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  void Restart(const TServerSettings& settings) {
+    Stop();
+    Start(settings);
+  }
+
   std::unique_ptr<TSocketServer> server_;
+  std::mutex logMutex_;
+  std::vector<AnsiString> log_;
   int port_ = 0;
   std::thread acceptor_;
 };
@@ -149,10 +189,9 @@ TEST_F(HostileTest, AHugeDeclaredLengthClosesTheConnection) {
 }
 
 TEST_F(HostileTest, ManySmallArraysRunIntoTheValueCap) {
-  Stop();
   TServerSettings settings;
   settings.MaxFrameValues = 10000;
-  Start(settings);
+  Restart(settings);
   RawClient raw(port_);
   ASSERT_TRUE(raw.Hello());
   std::string empties(20000, '\0');
@@ -162,4 +201,65 @@ TEST_F(HostileTest, ManySmallArraysRunIntoTheValueCap) {
   EXPECT_TRUE(IsFailure(reply));
   EXPECT_NE(reply[2].ToStr().find("too many values"), std::string::npos);
   ExpectOthersServed();
+}
+
+TEST_F(HostileTest, ConnectionsOverTheCapAreRefusedUntilOneEnds) {
+  TServerSettings settings;
+  settings.MaxConnections = 2;
+  Restart(settings);
+  auto first = std::make_unique<RawClient>(port_);
+  RawClient second(port_);
+  ASSERT_TRUE(first->Hello());
+  ASSERT_TRUE(second.Hello());
+  RawClient third(port_);
+  EXPECT_FALSE(third.Hello());
+  EXPECT_TRUE(Logged("connection refused"));
+  first.reset();
+  ASSERT_TRUE(Eventually([&] { return server_->ActiveConnections() == 1; }));
+  RawClient fourth(port_);
+  EXPECT_TRUE(fourth.Hello());
+}
+
+TEST_F(HostileTest, UnfinishedFramesAndSilentConnectionsAreDropped) {
+  TServerSettings settings;
+  settings.FrameSeconds = 1;
+  settings.IdleSeconds = 2;
+  Restart(settings);
+  RawClient mute(port_);   // never says hello
+  RawClient half(port_);
+  ASSERT_TRUE(half.Hello());
+  ASSERT_EQ(write(half.Fd(), "\x10\x00", 2), 2);   // two bytes of a frame's length, then nothing
+  RawClient idle(port_);
+  ASSERT_TRUE(idle.Hello());
+  // At most a failure frame comes, then the server closes the connection.
+  auto closed = [](RawClient& c) { return c.Reply().IsEmpty() || c.Reply().IsEmpty(); };
+  for (RawClient* c : {&mute, &half, &idle}) EXPECT_TRUE(closed(*c));
+  EXPECT_TRUE(Eventually([&] { return server_->ActiveConnections() == 0; }));
+}
+
+TEST_F(HostileTest, AServerOutOfDescriptorsServesAgainOnceIdleSocketsClose) {
+  TServerSettings settings;
+  settings.MaxConnections = 1000;
+  Restart(settings);
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  auto open = static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+  rlimit low = saved;
+  low.rlim_cur = open + 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 16; ++i) idle.push_back(std::make_unique<RawClient>(port_));
+  ASSERT_TRUE(Eventually([&] { return server_->ActiveConnections() == 16; }));
+  RawClient late(port_, false);
+  std::vector<int> hog;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) hog.push_back(fd);
+  late.Connect();   // takes the last descriptor; the server's next accept finds none
+  EXPECT_TRUE(Eventually([&] { return Logged("accept failed: Too many open files"); }));
+
+  idle.clear();   // the idle peers leave; the server closes their descriptors and serves again
+  ExpectOthersServed();
+  EXPECT_TRUE(Logged("accepting connections again"));
+  for (int fd : hog) close(fd);
+  setrlimit(RLIMIT_NOFILE, &saved);
 }
