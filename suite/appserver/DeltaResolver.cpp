@@ -1,6 +1,7 @@
 // Deltas of documents to SQL by key, with the FLAG check and the rights of the session.
 #include "suite/appserver/DeltaResolver.h"
 
+#include <cmath>
 #include <map>
 
 #include "platform/db/Provider.h"
@@ -23,6 +24,13 @@ struct UpdateFailure {
 
 [[noreturn]] void Refuse(const AnsiString& message, int code, const AnsiString& context) {
   throw UpdateFailure{message, code, context};
+}
+
+// Whether a new FLAG follows the one read: (old + 1) mod 1000, no FLAG counting as 0.
+bool FlagFollows(const Variant& old, const Variant& now) {
+  if (now.IsEmpty() || now.IsNull()) return false;
+  double before = old.IsNull() ? 0 : std::floor(old.AsDouble());
+  return now.AsDouble() == std::fmod(before + 1, 1000);
 }
 
 bool IsNumeric(xkv::TFieldType t) {
@@ -223,6 +231,16 @@ public:
 
   const TTableInfo& Table() const { return table_; }
 
+  // A modify or delete of a row with a FLAG column must carry the FLAG it read; a modify must also
+  // advance it by the clients' rule, (old + 1) mod 1000. Otherwise nothing is written.
+  void CheckFlag(bool advances, const char* verb) const {
+    if (!HasColumn("FLAG")) return;
+    if (!HasField("FLAG") || OldOf("FLAG").IsEmpty())
+      Refuse("变更资料缺少 FLAG, 请重新查询后再保存", ueInvalid, Context(verb));
+    if (advances && !FlagFollows(OldOf("FLAG"), NewOf("FLAG")))
+      Refuse("FLAG 未依规则递增, 资料未保存", ueInvalid, Context(verb));
+  }
+
 private:
   static const Variant& Element(const Variant& values, size_t field) {
     return values.IsEmpty() ? xkv::Unassigned : values[values.LowBound(1) + static_cast<int>(field)];
@@ -339,6 +357,7 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE");
         if (!rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
           Refuse("您没有修改此资料的权限", ueNoRight, c.Context("UPDATE"));
+        c.CheckFlag(true, "UPDATE");
         Values values = c.NewValues();
         c.StampUpdate(values, stored);
         c.Update(values, t.MasterKeys, oldKeys);
@@ -351,6 +370,7 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         Stored stored = c.Load(t.MasterKeys, keys, "DELETE");
         if (!rights.Can(TServerRights::raDelete, stored.Creator, stored.Group))
           Refuse("您没有删除此资料的权限", ueNoRight, c.Context("DELETE"));
+        c.CheckFlag(false, "DELETE");
         // A document goes whole or not at all: a refused line refuses the delete.
         std::vector<Variant> lineErrors;
         ApplyDetails(index, nested, keys, lineErrors);
@@ -402,6 +422,7 @@ void TDeltaResolver::ApplyDetails(int masterIndex, const Variant& nested, const 
         case xkv::ukModify: {
           std::vector<Variant> keys = c.OldKeys(t.DetailKeys, masterKeys);
           Stored stored = c.Load(t.DetailKeys, keys, "UPDATE");
+          c.CheckFlag(true, "UPDATE");
           Values values = c.NewValues();
           for (size_t i = 0; i < masterKeys.size(); ++i) c.Set(values, t.DetailKeys[i], masterKeys[i]);
           c.StampUpdate(values, stored);
@@ -411,6 +432,7 @@ void TDeltaResolver::ApplyDetails(int masterIndex, const Variant& nested, const 
         case xkv::ukDelete: {
           std::vector<Variant> keys = c.OldKeys(t.DetailKeys, masterKeys);
           c.Load(t.DetailKeys, keys, "DELETE");
+          c.CheckFlag(false, "DELETE");
           c.Delete(t.DetailKeys, keys);
           break;
         }

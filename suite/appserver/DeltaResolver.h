@@ -5,9 +5,10 @@
 // siblings go on. When more changes fail than the client allows (MaxErrors >= 0), the whole
 // transaction is rolled back.
 //
-// Rows are found by their key as it was read. FLAG is the row version: a modify or delete whose
-// stored FLAG differs from the FLAG that was read is refused (another client saved the row since),
-// and so is one whose row is gone. Rights are checked again here: add for new documents, modify or
+// Rows are found by their key as it was read. FLAG is the row version: a modify or delete of a row
+// of a table with a FLAG column must carry the FLAG that was read, a modify must advance it to
+// (old + 1) mod 1000, and one whose stored FLAG differs from the FLAG that was read is refused
+// (another client saved the row since), as is one whose row is gone. Rights are checked again here: add for new documents, modify or
 // delete of the stored document by its CREATOR and USR_GROUP; a change of detail lines counts as a
 // modify of its document. New rows get COMPANY, CREATOR and USR_GROUP of the session, changed rows
 // its MODIFIER; a delta that changes COMPANY, CREATOR or USR_GROUP is refused. A document is deleted

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "suite/appserver/DeltaResolver.h"
+#include "suite/appserver/SqlDatabase.h"
 #include "tests/suite/appserver/ServerFixture.h"
 
 using namespace suite::appserver;
@@ -134,6 +135,47 @@ TEST_F(DeltaTest, TheSecondOfTwoClientsGetsAReconcileErrorAndTheFirstKeepsItsDat
   EXPECT_EQ(errorCount_, 1);
   EXPECT_EQ(FirstCode(errors), ueChanged);
   EXPECT_EQ(Query("SELECT MC005 FROM VORMC WHERE MC002 = '5101' AND MC003 = 'D01'"), "管理部领用");
+}
+
+TEST_F(DeltaTest, AChangeMustCarryItsFlagAndAdvanceIt) {
+  TServerClient c = Client("U01");
+  Read(c);
+  Variant doc = Document("5101");
+  Variant old = OldValues(doc, fields_);
+  Variant noOldFlag = old;
+  noOldFlag[FieldIndex(fields_, "FLAG")] = Variant();
+  Variant line = Line(doc, "D01");
+  struct Case {
+    const char* What;
+    Variant Change;
+  };
+  const Case cases[] = {
+      {"update without its FLAG", xkv::DeltaChange(xkv::ukModify, noOldFlag, Values(fields_, {{"MB019", "x"}, {"FLAG", 4.0}}))},
+      {"update that keeps FLAG", xkv::DeltaChange(xkv::ukModify, old, Values(fields_, {{"MB019", "x"}}))},
+      {"update that jumps FLAG", xkv::DeltaChange(xkv::ukModify, old, Values(fields_, {{"MB019", "x"}, {"FLAG", 9.0}}))},
+      {"delete without its FLAG", xkv::DeltaChange(xkv::ukDelete, noOldFlag, Values(fields_, {}))},
+      {"line update that keeps FLAG",
+       xkv::DeltaChange(xkv::ukUnchanged, old,
+                        Values(fields_, {{"qryBody", VarArrayOf({xkv::DeltaChange(xkv::ukModify, OldValues(line, lines_),
+                                                                                   Values(lines_, {{"MC005", "x"}}))})}}))},
+  };
+  for (const Case& k : cases) {
+    Variant errors = Errors(c, VarArrayOf({k.Change}));
+    EXPECT_EQ(errorCount_, 1) << k.What;
+    EXPECT_NE(FirstError(errors).find("FLAG"), AnsiString::npos) << k.What;
+  }
+  EXPECT_EQ(Query("SELECT MB019 || '/' || FLAG FROM VORMB WHERE MB002 = '5101'"), "领料按部门分摊/3.0");
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMC WHERE MC002 = '5101' AND MC005 = 'x'"), "0");
+
+  // FLAG wraps after 999.
+  TSqlDatabase(file_, TSqlDatabase::dmReadWrite).Execute("UPDATE VORMB SET FLAG = 999 WHERE MB002 = '5101'");
+  TServerClient again = Client("U01");
+  Read(again);
+  Variant wrapped = xkv::DeltaChange(xkv::ukModify, OldValues(Document("5101"), fields_),
+                                     Values(fields_, {{"MB019", "wrapped"}, {"FLAG", 0.0}}));
+  Errors(again, VarArrayOf({wrapped}));
+  EXPECT_EQ(errorCount_, 0);
+  EXPECT_EQ(Query("SELECT MB019 || '/' || FLAG FROM VORMB WHERE MB002 = '5101'"), "wrapped/0.0");
 }
 
 TEST_F(DeltaTest, ALineChangedByAnotherClientIsRefused) {
