@@ -54,9 +54,6 @@ protected:
   AnsiString DescribeValue() const override;
 
 private:
-  struct CheckFree {
-    void operator()(TCheck* c) const { c->Free(); }
-  };
   // The item's own flag record, or nil while it has none.
   TCheck* FindCheck(int index) const;
   TCheck* CheckOf(int index);
@@ -67,7 +64,7 @@ private:
   int boxSize_ = 18;
   xkv::TColor barColor_ = xkv::clActiveCaption;
   int checkStyle_ = 1;
-  std::vector<std::unique_ptr<TCheck, CheckFree>> checks_;
+  std::vector<std::unique_ptr<TCheck>> checks_;
   xkv::TNotifyEvent listChanged_;
 };
 

@@ -86,9 +86,13 @@ const TMetaClass* TObject::StaticClass() {
 
 bool TObject::ClassNameIs(const AnsiString& name) const { return SameText(ClassName(), name); }
 
-void TObject::Free() {
-  BeforeDestruction();
-  delete this;
+void TObject::Free() { delete this; }
+
+void TObject::operator delete(TObject* object, std::destroying_delete_t) {
+  void* block = dynamic_cast<void*>(object);
+  object->BeforeDestruction();
+  object->~TObject();
+  ::operator delete(block);
 }
 
 }  // namespace xkv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -115,10 +116,15 @@ public:
 
   // Second creation phase, run by the factories after the constructors.
   virtual void AfterConstruction() {}
-  // First destruction phase, run by Free before the destructors.
+  // First destruction phase, run before the destructors by every delete of the object.
   virtual void BeforeDestruction() {}
   // Frees the object: BeforeDestruction, then the destructors.
   void Free();
+
+  // The one way an object on the heap is destroyed: Free, a plain delete and std::unique_ptr's
+  // default deleter all come here, so BeforeDestruction always runs before the destructors. An object
+  // that ends as a value (on the stack, as a member) runs only its destructors.
+  static void operator delete(TObject* object, std::destroying_delete_t);
 };
 
 // Frees the object and clears the reference first.

@@ -129,6 +129,7 @@ void TDataSet::BeforeDestruction() {
 void TDataSet::Notification(TComponent* component, TOperation operation) {
   inherited::Notification(component, operation);
   if (operation != opRemove) return;
+  std::erase_if(sources_, [component](TDataSource* source) { return source == component; });
   if (component == dataSetField_ || component == parentField_) {
     if (Active()) SetActive(false);
     if (dataSetField_ == component) dataSetField_ = nullptr;

@@ -29,11 +29,19 @@ XKV_DEFINE_CLASS(TDataSource, TComponent,
 
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
+TDataSource::~TDataSource() { Detach(); }
+
 void TDataSource::BeforeDestruction() {
   TComponent::Destroying();
   SetDataSet(nullptr);
-  for (TDataLink* link : std::vector<TDataLink*>(links_)) link->SetDataSource(nullptr);
+  Detach();
   inherited::BeforeDestruction();
+}
+
+void TDataSource::Detach() {
+  if (dataSet_) dataSet_->RemoveDataSource(this);
+  dataSet_ = nullptr;
+  for (TDataLink* link : std::vector<TDataLink*>(links_)) link->SetDataSource(nullptr);
 }
 
 void TDataSource::Notification(TComponent* component, TOperation operation) {

@@ -19,6 +19,7 @@ class TDataSource : public TComponent {
   XKV_CLASS(TDataSource, TComponent)
 public:
   explicit TDataSource(TComponent* owner);
+  ~TDataSource() override;
   void BeforeDestruction() override;
 
   TDataSet* DataSet() const { return dataSet_; }
@@ -43,6 +44,8 @@ protected:
   void Notification(TComponent* component, TOperation operation) override;
 
 private:
+  // Leaves the data set and the links without a call to anything virtual of this source.
+  void Detach();
   friend class TDataSet;
   friend class TDataLink;
   void DataEvent(TDataEvent event, std::intptr_t info);

@@ -112,10 +112,7 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
-  struct FontFree {
-    void operator()(TFont* f) const { f->Free(); }
-  };
-  using FontPtr = std::unique_ptr<TFont, FontFree>;
+  using FontPtr = std::unique_ptr<TFont>;
   struct CellSettings {
     AnsiString Hint;
     FontPtr Font;

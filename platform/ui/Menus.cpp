@@ -224,9 +224,11 @@ AnsiString TMenuItem::Describe() const {
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) { items_->menu_ = this; }
 
+TMenu::~TMenu() { FreeAndNil(items_); }
+
 void TMenu::BeforeDestruction() {
   Destroying();
-  items_->Free();
+  FreeAndNil(items_);
   inherited::BeforeDestruction();
 }
 

@@ -99,6 +99,7 @@ class TMenu : public TComponent {
   XKV_CLASS(TMenu, TComponent)
 public:
   explicit TMenu(TComponent* owner);
+  ~TMenu() override;
   void BeforeDestruction() override;
 
   // The root item, whose sub-items are the menu's items.

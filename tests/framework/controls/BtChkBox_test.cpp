@@ -97,7 +97,7 @@ TEST_F(BitCheckBoxTest, CodeChangesFireNothingWhileKeysAndAcceleratorsToggle) {
 }
 
 TEST_F(BitCheckBoxTest, GlyphImageCountsFollowTheGlyphShape) {
-  std::unique_ptr<TBitmap, void (*)(TBitmap*)> strip(Strip(32, 16), [](TBitmap* b) { b->Free(); });
+  std::unique_ptr<TBitmap> strip(Strip(32, 16));
   box->SetCheckedGlyph(strip.get());
   EXPECT_EQ(box->CheckedNumGlyphs(), 2);
   strip->SetSize(40, 16);  // no exact multiple: the count stays
@@ -113,7 +113,7 @@ TEST_F(BitCheckBoxTest, GlyphImageCountsFollowTheGlyphShape) {
 }
 
 TEST_F(BitCheckBoxTest, DisabledControlPaintsTheSecondImage) {
-  std::unique_ptr<TBitmap, void (*)(TBitmap*)> strip(Strip(32, 16), [](TBitmap* b) { b->Free(); });
+  std::unique_ptr<TBitmap> strip(Strip(32, 16));
   strip->SetPixel(0, 15, clFuchsia);
   box->SetUncheckedGlyph(strip.get());
   form->Show();

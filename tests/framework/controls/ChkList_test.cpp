@@ -1,7 +1,9 @@
-// The check list: lazy flags, toggling by mouse and key, and the drawn marks.
+// The check list: lazy flags, toggling by mouse and key, the drawn marks, and freeing the flags.
 #include "framework/controls/ChkList.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "ControlsFixture.h"
 #include "platform/classes/TypInfo.h"
@@ -130,4 +132,13 @@ TEST_F(CheckListTest, FlagsOfDeletedItemsGoWithThem) {
   list->Items()->Clear();
   list->Items()->Add("MB005");
   EXPECT_FALSE(list->ItemChecked(0));
+}
+
+TEST_F(CheckListTest, AListWithFlagsFreesThemByFreeAndByUniquePtr) {
+  list->SetItemChecked(1, true);
+  FreeAndNil(list);
+  std::unique_ptr<TFCheckListBox> owned(New<TFCheckListBox>(nullptr));
+  owned->Items()->SetCommaText("MB001,MB002");
+  owned->SetItemChecked(0, true);
+  EXPECT_TRUE(owned->ItemChecked(0));
 }

@@ -134,8 +134,8 @@ TEST_F(ExtCtrlsTest, SpeedButtonsOfAGroupAreDownOneAtATime) {
 
 TEST_F(ExtCtrlsTest, GlyphStripsSetTheImageCountAndDisabledButtonsPaintTheSecondImage) {
   auto* button = Add<TSpeedButton>();
-  std::unique_ptr<TBitmap, void (*)(TBitmap*)> two(Strip(32, 16, clRed), [](TBitmap* b) { b->Free(); });
-  std::unique_ptr<TBitmap, void (*)(TBitmap*)> odd(Strip(40, 16, clRed), [](TBitmap* b) { b->Free(); });
+  std::unique_ptr<TBitmap> two(Strip(32, 16, clRed));
+  std::unique_ptr<TBitmap> odd(Strip(40, 16, clRed));
   button->SetGlyph(two.get());
   EXPECT_EQ(button->NumGlyphs(), 2);
   button->SetGlyph(odd.get());
@@ -214,7 +214,7 @@ TEST_F(ExtCtrlsTest, GaugesAndImageLists) {
   auto* images = new TImageList(form);
   images->SetWidth(8);
   images->SetHeight(8);
-  std::unique_ptr<TBitmap, void (*)(TBitmap*)> strip(Strip(24, 8, clWhite), [](TBitmap* b) { b->Free(); });
+  std::unique_ptr<TBitmap> strip(Strip(24, 8, clWhite));
   strip->SetPixel(17, 3, clRed);  // in the third image
   EXPECT_EQ(images->Add(strip.get()), 0);
   EXPECT_EQ(images->Count(), 3);
