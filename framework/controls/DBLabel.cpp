@@ -98,12 +98,10 @@ void TDBLabel::UpdateCaption() {
   if (!source || source->Kind != tkClass || !IsPublishedProp(control, "DataField")) return;
   auto* dataSource = dynamic_cast<TDataSource*>(GetObjectProp(control, "DataSource"));
   if (!dataSource) return;
-  try {
-    TDataSet* dataSet = dataSource->DataSet();
-    if (!dataSet) throw EDatabaseError("No data set");
-    SetCaption(dataSet->FieldByName(GetStrProp(control, "DataField"))->DisplayLabel());
-  } catch (const Exception&) {
-  }
+  // Without a data set or with a field the data set does not have, the caption stays as it is.
+  TDataSet* dataSet = dataSource->DataSet();
+  TField* field = dataSet ? dataSet->FindField(GetStrProp(control, "DataField")) : nullptr;
+  if (field) SetCaption(field->DisplayLabel());
 }
 
 void TDBLabel::AlignToFocusControl() {

@@ -1,6 +1,8 @@
 // Typed late-bound calls of the host's services.
 #include "framework/data/HostServices.h"
 
+#include "platform/rtl/Exceptions.h"
+
 namespace vorn {
 Variant CallByRef(const Variant& object, const AnsiString& name, std::initializer_list<Variant*> refs) {
   VariantArgs args;
@@ -34,7 +36,8 @@ void PrepareValidator(const Variant& validator, Integer productId, const Variant
   for (const auto& [name, value] : settings) {
     try {
       validator.Put(name, value);
-    } catch (const std::exception&) {
+    } catch (const xkv::EOleError&) {
+      // A validator without the setting (or with it read-only) checks by its own defaults.
     }
   }
 }

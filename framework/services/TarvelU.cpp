@@ -98,7 +98,8 @@ bool WriteToolAlert(const AnsiString& Line) {
     const TDateTime now = Now();
     AnsiString file = folder + PathDelim + "Alert_Tarvel_" + FormatDateTime("YYYYMMDD", now) + ".log";
     return AppendTextLine(file, "[" + DateTimeToStr(now) + "] " + Line);
-  } catch (...) {
+  } catch (const Exception&) {
+    // The log is where errors end up: a folder or registry failure here can only be answered by false.
     return false;
   }
 }
@@ -114,7 +115,8 @@ AnsiString GetInstallOrTempPath() {
     }
     AnsiString temp = GetTempPath();
     if (!temp.empty() && temp.size() <= kMaxTempPathLength) return temp;
-  } catch (...) {
+  } catch (const ERegistryException&) {
+    // A folder value of the wrong type counts as no folder: the last resort below.
   }
   return kLastResortFolder;
 }

@@ -24,7 +24,8 @@ void ReadXmlAttr(const AnsiString& XmlText, const AnsiString& NodePath, const An
     AnsiString query = xkv::Trim(AttrName).empty() ? NodePath : NodePath + "/@" + AttrName;
     xkv::TXmlNode node = LoadXmlText(XmlText).SelectSingleNode(query);
     if (node) Value = node.Text();
-  } catch (...) {
+  } catch (const xkv::EOleError&) {
+    // Text that is no XML document, or a path that is no XPath, reads as the default.
     Value = Default;
   }
 }

@@ -324,7 +324,8 @@ bool WriteAlertLog(const AnsiString& Name, const AnsiString& Msg, const AnsiStri
     AnsiString file = folder + PathDelim + "Alert_" + name + "_" + FormatDateTime(pattern, now);
     if (Pos(".", Name) == 0) file += ".log";
     return AppendTextLine(file, "[" + FormatDateTime("YYYY/MM/DD hh:nn:ss:zzz", now) + "] " + Msg);
-  } catch (...) {
+  } catch (const xkv::Exception&) {
+    // The log is where errors end up: a folder or registry failure here can only be answered by false.
     return false;
   }
 }
@@ -336,7 +337,8 @@ AnsiString GetInstallPath() {
     if (!reg.OpenKeyReadOnly(kOrkestelRegistryKey)) return {};
     AnsiString path = reg.ReadString("ClientPath");
     return path.empty() ? reg.ReadString("ServerPath") : path;
-  } catch (...) {
+  } catch (const xkv::ERegistryException&) {
+    // A folder value of the wrong type counts as no installation folder.
     return {};
   }
 }

@@ -34,6 +34,7 @@ int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive) {
       double y = b.AsDouble();
       return x < y ? -1 : x > y ? 1 : 0;
     } catch (const EVariantError&) {
+      // Not both numbers: they compare as texts below.
     }
   }
   AnsiString x = a.IsArray() ? VarByteArrayBytes(a) : a.ToStr();

@@ -2,7 +2,9 @@
 #include "suite/servers/lingvale/Lingvale.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "suite/servers/lingvale/ScriptConverter.h"
 
@@ -17,6 +19,13 @@ const ScriptConverter& SimplifiedToTraditional() {
 const ScriptConverter& TraditionalToSimplified() {
   static const ScriptConverter converter("t2s.json", "CP950", "CP936");
   return converter;
+}
+
+// The caller is foreign code that cannot take an exception: a failure is reported on the standard
+// error stream and answered by -1.
+int Failed(const char* what) {
+  std::fprintf(stderr, "Lingvale: conversion failed: %s\n", what);
+  return -1;
 }
 
 // Converts and hands the result over as Lingvale.h describes.
@@ -35,8 +44,10 @@ int Translate(const ScriptConverter& converter, const char* src, int srcLen, cha
       dst[0] = '\0';
     }
     return size;
+  } catch (const std::exception& e) {
+    return Failed(e.what());
   } catch (...) {
-    return -1;
+    return Failed("unknown error");
   }
 }
 

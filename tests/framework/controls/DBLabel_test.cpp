@@ -104,7 +104,7 @@ TEST_F(DBLabelTest, CaptionComesFromTheControlsDataField) {
   EXPECT_EQ(label->Top(), 8 - 5);
 
   db.data->Close();
-  check->SetDataField("NOSUCH");  // no such field: swallowed, the caption stays
+  check->SetDataField("NOSUCH");  // no such field: the caption stays
   label->SetGap(5);
   EXPECT_EQ(label->Caption(), "汇总");
   db.source->SetDataSet(nullptr);
