@@ -1,13 +1,15 @@
 // The library's unit initialisation list, in dependency order.
 #include "program/Units.h"
 
-#include <iterator>
+#include <exception>
 
 #include "framework/dialogs/FArray.h"
 #include "framework/formroot/RadicalCF.h"
 #include "framework/host/DLLMTCtrller.h"
 #include "framework/services/CodeTables.h"
 #include "framework/services/RegFields.h"
+#include "framework/services/libStrs.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace vorn {
 namespace {
@@ -15,11 +17,6 @@ namespace {
 // The library's main block: plugs the program's main form class into the controller.
 void MainBlock() { frmRadicalClass = TfrmRadical::StaticClass(); }
 void MainBlockEnd() { frmRadicalClass = nullptr; }
-
-struct UnitStep {
-  void (*initialize)();
-  void (*finalize)();
-};
 
 // Each unit with an initialisation or finalisation section, in dependency order. A constant table:
 // it must outlive the C++ static destructors, which may run before the library's unload step.
@@ -31,16 +28,51 @@ constexpr UnitStep kSteps[] = {
     {&MainBlock, &MainBlockEnd},
 };
 
+constexpr char kLoadLog[] = "VORN74C";
+
+// The exception being handled, as a line of the alert log.
+AnsiString CurrentError() {
+  try {
+    throw;
+  } catch (const xkv::Exception& e) {
+    return AnsiString(e.ClassName()) + ": " + e.Message();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+// Runs one section; a failure is logged under `stage` and answered by false.
+bool RunLogged(void (*section)(), const char* stage) noexcept {
+  if (!section) return true;
+  try {
+    section();
+    return true;
+  } catch (...) {
+    WriteAlertLog(kLoadLog, AnsiString(stage) + ": " + CurrentError(), "D");
+    return false;
+  }
+}
+
+constinit TUnitList libraryUnits{kSteps};
+
 }  // namespace
 
-void InitializeUnits() {
-  for (const UnitStep& s : kSteps)
-    if (s.initialize) s.initialize();
+bool TUnitList::Initialize() noexcept {
+  for (; done_ < steps_.size(); ++done_)
+    if (!RunLogged(steps_[done_].initialize, "Library load")) {
+      failed_ = true;
+      Finalize();
+      return false;
+    }
+  return true;
 }
 
-void FinalizeUnits() {
-  for (auto it = std::rbegin(kSteps); it != std::rend(kSteps); ++it)
-    if (it->finalize) it->finalize();
+void TUnitList::Finalize() noexcept {
+  for (; done_ > 0; --done_) RunLogged(steps_[done_ - 1].finalize, "Library unload");
 }
+
+TUnitList& LibraryUnits() { return libraryUnits; }
 
 }  // namespace vorn

@@ -8,6 +8,7 @@ namespace vorn {
 XKV_DEFINE_CLASS(TDLLBaseController, TObject)
 
 const xkv::TMetaClass* DLLControllerClass = nullptr;
+bool LibraryLoadFailed = false;
 
 void TDLLBaseController::HandleFormCreated() { FireEvent(hecCreated, this); }
 void TDLLBaseController::HandleFormShow(TObject*) {}
@@ -24,6 +25,7 @@ void TDLLBaseController::ReservedSlot() {}
 }  // namespace vorn
 
 vorn::TDLLBaseController* GetController() {
+  if (vorn::LibraryLoadFailed) return nullptr;
   if (!vorn::DLLControllerClass)
     throw xkv::Exception("XKV DLL Internal Error :\rNot Assign \"DLLControllerClass\" varible");
   return static_cast<vorn::TDLLBaseController*>(vorn::DLLControllerClass->Create(nullptr));

@@ -54,8 +54,12 @@ public:
 
 // The controller class GetController instantiates; empty until the controller unit's initialisation.
 extern const xkv::TMetaClass* DLLControllerClass;
+// Set by the library's load step when a unit could not be initialised; GetController then answers nil
+// and the host reports that the program cannot start.
+extern bool LibraryLoadFailed;
 
 }  // namespace vorn
 
-// The library's one export: a new controller of DLLControllerClass, owned by the host.
+// The library's one export: a new controller of DLLControllerClass, owned by the host; nil when the
+// library failed to load.
 extern "C" __attribute__((visibility("default"))) vorn::TDLLBaseController* GetController();

@@ -89,6 +89,10 @@ bool Workbench::Load() {
     Print("error " + e.Message());
     return false;
   }
+  if (!controller_) {
+    Print("error " + options_.library + " cannot start the program (see its alert log)");
+    return false;
+  }
   controller_->HostApp = xkv::Variant(xkv::DispatchPtr(
       std::make_shared<TManager>(options_.hostVersion, "", [this](const xkv::AnsiString& line) { Print(line); })));
   controller_->OnHostEvent = xkv::Bind(this, &Workbench::HostEvent);
