@@ -42,8 +42,8 @@ int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive) {
   return Sign(caseInsensitive ? AnsiCompareText(x, y) : x.compare(y));
 }
 
-const Variant& SlotValue(const TRecord& record, int slot) {
-  return slot < static_cast<int>(record.Values.size()) ? record.Values[slot] : NullVariant;
+Variant SlotValue(const TRecord& record, int slot) {
+  return slot < static_cast<int>(record.Values.size()) ? record.Values[slot].ToVariant() : NullVariant;
 }
 
 std::shared_ptr<const TLayout> LayoutOf(const std::vector<TFieldDef>& defs) {
@@ -323,7 +323,7 @@ void TCustomClientDataSet::OpenChange(const TDeltaNode& node) {
     std::copy(r.Original->begin(), r.Original->end(), copy->Values.begin());
   } else {
     std::copy(r.Values.begin(), r.Values.begin() + columns, copy->Values.begin());
-    if (r.Original) copy->Original = std::make_unique<std::vector<Variant>>(*r.Original);
+    if (r.Original) copy->Original = std::make_unique<TStoredValues>(*r.Original);
     copy->Status = r.Status;
   }
   auto store = std::make_shared<TRecordStore>();

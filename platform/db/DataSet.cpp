@@ -2,6 +2,7 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldClasses.h"
@@ -17,8 +18,24 @@ constexpr const char* kClosed = "Cannot perform this operation on a closed datas
 constexpr const char* kOpen = "Cannot perform this operation on an open dataset";
 
 // Grows a record's values to the slots the bound fields need.
-void EnsureSlots(std::vector<Variant>& values, size_t count) {
-  if (values.size() < count) values.resize(count, NullVariant);
+template <typename Values>
+void EnsureSlots(Values& values, size_t count) {
+  if (values.size() < count) values.resize(count);
+}
+
+// The edit buffer of a record, and the record's values from an edit buffer.
+std::vector<Variant> ToVariants(const TStoredValues& values) {
+  std::vector<Variant> out;
+  out.reserve(values.size());
+  for (const TStoredValue& v : values) out.push_back(v.ToVariant());
+  return out;
+}
+
+TStoredValues ToStored(const std::vector<Variant>& values) {
+  TStoredValues out;
+  out.reserve(values.size());
+  for (const Variant& v : values) out.emplace_back(v);
+  return out;
 }
 
 // Compares a field's value with a search value by the rules of Locate.
@@ -455,15 +472,16 @@ Variant TDataSet::GetFieldValue(const TField* field) const {
   TRecord* r = ActiveRecordPtr();
   if (!r) return NullVariant;
   // The edit buffer while editing, also while fields are calculated for the edited row.
-  const std::vector<Variant>& values = (!editBuffer_.empty() && display_ < 0) ? editBuffer_ : r->Values;
-  return field->slot_ < static_cast<int>(values.size()) ? values[field->slot_] : NullVariant;
+  size_t slot = static_cast<size_t>(field->slot_);
+  if (!editBuffer_.empty() && display_ < 0) return slot < editBuffer_.size() ? editBuffer_[slot] : NullVariant;
+  return slot < r->Values.size() ? r->Values[slot].ToVariant() : NullVariant;
 }
 
 Variant TDataSet::GetOldValue(const TField* field) const {
   TRecord* r = ActiveRecordPtr();
   if (!r || field->column_ < 0) return field->Value();
   if (r == pending_.get() || r->Status == rsInserted) return NullVariant;
-  return OriginalValues(*r)[field->column_];
+  return OriginalValues(*r)[field->column_].ToVariant();
 }
 
 Variant TDataSet::GetNewValue(const TField* field) const {
@@ -471,7 +489,7 @@ Variant TDataSet::GetNewValue(const TField* field) const {
   if (!r || field->column_ < 0) return field->Value();
   Variant value = field->Value();
   if (r->Status == rsInserted || r == pending_.get()) return value;
-  Variant old = OriginalValues(*r)[field->column_];
+  Variant old = OriginalValues(*r)[field->column_].ToVariant();
   bool same = old.IsNull() || value.IsNull() ? old.IsNull() == value.IsNull() : old == value;
   return same ? Unassigned : value;
 }
@@ -487,22 +505,30 @@ void TDataSet::SetFieldValue(TField* field, const Variant& value) {
   if (field->slot_ < 0) throw EDatabaseError("Field '" + field->DisplayName() + "' cannot be modified");
   if (kind == fkCalculated || kind == fkLookup) {
     calcValues_[field->slot_] = value;
+  } else if (state_ == dsEdit) {
+    EnsureSlots(editBuffer_, field->slot_ + 1);
+    Variant old = std::exchange(editBuffer_[field->slot_], value);
+    ValidateWrite(field, [&] { editBuffer_[field->slot_] = std::move(old); });
   } else {
-    std::vector<Variant>& values = state_ == dsEdit ? editBuffer_ : pending_->Values;
+    TStoredValues& values = pending_->Values;
     EnsureSlots(values, field->slot_ + 1);
-    Variant old = values[field->slot_];
-    values[field->slot_] = value;
-    try {
-      field->Validate();
-    } catch (...) {
-      values[field->slot_] = old;
-      throw;
-    }
-    modified_ = true;
+    TStoredValue old = std::exchange(values[field->slot_], TStoredValue(value));
+    ValidateWrite(field, [&] { values[field->slot_] = std::move(old); });
   }
   ++generation_;
   DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
   field->Change();
+}
+
+template <typename Undo>
+void TDataSet::ValidateWrite(TField* field, Undo undo) {
+  try {
+    field->Validate();
+  } catch (...) {
+    undo();
+    throw;
+  }
+  modified_ = true;
 }
 
 void TDataSet::CalculateFields() const {
@@ -793,7 +819,7 @@ void TDataSet::Edit() {
   CheckParentState();
   SyncView();
   TRecord* r = rows_[cur_];
-  editBuffer_ = r->Values;
+  editBuffer_ = ToVariants(r->Values);
   EnsureSlots(editBuffer_, slotCount_);
   if (layout_->NestedCount()) editSnapshot_ = SnapshotNested(*r);
   display_ = -1;
@@ -901,7 +927,7 @@ void TDataSet::CommitEdit() {
   TRecord* r = rows_[cur_];
   int columns = layout_->Count();
   for (int c = 0; c < columns; ++c) {
-    const Variant& a = r->Values[c];
+    Variant a = r->Values[c].ToVariant();
     const Variant& b = editBuffer_[c];
     bool same = a.IsNull() || b.IsNull() ? a.IsNull() == b.IsNull() : a.VarType() == b.VarType() && a.Identical(b);
     if (!same) {
@@ -909,7 +935,7 @@ void TDataSet::CommitEdit() {
       break;
     }
   }
-  r->Values = std::move(editBuffer_);
+  r->Values = ToStored(editBuffer_);
   editBuffer_.clear();
   editSnapshot_.clear();
   bool inStep = viewList_->Version == viewVersion_;

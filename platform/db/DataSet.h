@@ -217,6 +217,9 @@ private:
   // Field storage
   Variant GetFieldValue(const TField* field) const;
   void SetFieldValue(TField* field, const Variant& value);
+  // Runs the field's OnValidate after a write to a record; `undo` takes a refused value back.
+  template <typename Undo>
+  void ValidateWrite(TField* field, Undo undo);
   Variant GetOldValue(const TField* field) const;
   Variant GetNewValue(const TField* field) const;
   void AddField(TField* field);

@@ -45,7 +45,7 @@ int TLayout::IndexOf(const AnsiString& name) const {
 
 std::shared_ptr<TRecord> NewRecord(const std::shared_ptr<const TLayout>& layout) {
   auto r = std::make_shared<TRecord>();
-  r->Values.assign(layout->Count(), NullVariant);
+  r->Values.resize(layout->Count());
   for (const TColumnDef& c : layout->Columns())
     if (c.Nested) {
       auto list = std::make_shared<TRecordList>();
@@ -176,7 +176,7 @@ int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& ro
     int low = row.LowBound(1);
     for (int c = 0; c < layout.Count(); ++c) {
       int ordinal = layout.NestedOrdinal(c);
-      if (ordinal < 0) r->Values[c] = row[low + c];
+      if (ordinal < 0) r->Values[c] = TStoredValue(row[low + c]);
       else AppendPacketRows(r->Nested[ordinal], row[low + c]);
     }
     AppendRecord(list, r);
@@ -185,14 +185,13 @@ int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& ro
   return n;
 }
 
-const std::vector<Variant>& OriginalValues(const TRecord& record) {
+const TStoredValues& OriginalValues(const TRecord& record) {
   return record.Original ? *record.Original : record.Values;
 }
 
-void MarkModified(TRecordList& list, TRecord& record, const std::vector<Variant>& before, int columns,
-                  Int64& sequence) {
+void MarkModified(TRecordList& list, TRecord& record, const TStoredValues& before, int columns, Int64& sequence) {
   if (record.Status == rsUnmodified) {
-    record.Original = std::make_unique<std::vector<Variant>>(before.begin(), before.begin() + columns);
+    record.Original = std::make_unique<TStoredValues>(before.begin(), before.begin() + columns);
     SetStatus(list, record, rsModified);
   }
   if (!record.ChangeSeq) record.ChangeSeq = ++sequence;
@@ -201,7 +200,7 @@ void MarkModified(TRecordList& list, TRecord& record, const std::vector<Variant>
 
 void MarkDeleted(TRecordList& list, TRecord& record, int columns, Int64& sequence) {
   if (!record.Original)
-    record.Original = std::make_unique<std::vector<Variant>>(record.Values.begin(), record.Values.begin() + columns);
+    record.Original = std::make_unique<TStoredValues>(record.Values.begin(), record.Values.begin() + columns);
   SetStatus(list, record, rsDeleted);
   if (!record.ChangeSeq) record.ChangeSeq = ++sequence;
   LogChange(list, record);
@@ -317,7 +316,7 @@ Variant CascadeDeletes(const std::shared_ptr<TRecordList>& list, std::vector<TDe
 Variant ChangeOf(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record, TUpdateKind kind,
                  TDeltaNode& node) {
   const TLayout& layout = *list->Layout;
-  const std::vector<Variant>& old = OriginalValues(*record);
+  const TStoredValues& old = OriginalValues(*record);
   Variant oldValues = kind == ukInsert ? Unassigned : VarArrayCreate({{0, layout.Count() - 1}});
   Variant newValues = VarArrayCreate({{0, layout.Count() - 1}});
   for (int c = 0; c < layout.Count(); ++c) {
@@ -332,8 +331,9 @@ Variant ChangeOf(const std::shared_ptr<TRecordList>& list, const std::shared_ptr
       }
       continue;
     }
-    if (kind != ukInsert) oldValues[c] = old[c];
-    if (kind == ukInsert || (kind == ukModify && !SameValue(old[c], record->Values[c]))) newValues[c] = record->Values[c];
+    Variant value = record->Values[c].ToVariant();
+    if (kind != ukInsert) oldValues[c] = old[c].ToVariant();
+    if (kind == ukInsert || (kind == ukModify && !SameValue(oldValues[c], value))) newValues[c] = std::move(value);
   }
   return DeltaChange(kind, oldValues, newValues);
 }
@@ -422,7 +422,7 @@ std::vector<TListSnapshot> SnapshotNested(const TRecord& record) {
     for (const auto& item : list->Items) {
       TListSnapshot::Item saved{item,           item->Values,        nullptr,     item->Status,
                                 item->ChangeSeq, item->PreviousError, item->InLog, SnapshotNested(*item)};
-      if (item->Original) saved.Original = std::make_unique<std::vector<Variant>>(*item->Original);
+      if (item->Original) saved.Original = std::make_unique<TStoredValues>(*item->Original);
       s.Items.push_back(std::move(saved));
     }
     lists.push_back(std::move(s));

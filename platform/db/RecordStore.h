@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/Provider.h"
+#include "platform/db/StoredValue.h"
 
 namespace xkv {
 
@@ -46,21 +47,22 @@ private:
   int nestedCount_ = 0;
 };
 
-enum TRecordStatus { rsUnmodified, rsModified, rsInserted, rsDeleted };
+enum TRecordStatus : std::uint8_t { rsUnmodified, rsModified, rsInserted, rsDeleted };
 
 struct TRecordList;
+using TStoredValues = std::vector<TStoredValue>;
 
 struct TRecord : std::enable_shared_from_this<TRecord> {
   // One value per column (data-set columns hold Null), then the internal-calculated values.
-  std::vector<Variant> Values;
+  TStoredValues Values;
   // The columns as read, while the record is modified or deleted.
-  std::unique_ptr<std::vector<Variant>> Original;
+  std::unique_ptr<TStoredValues> Original;
   // The detail lists, one per data-set column in column order.
   std::vector<std::shared_ptr<TRecordList>> Nested;
-  TRecordStatus Status = rsUnmodified;
   Int64 ChangeSeq = 0;       // order of the record's first change in the log
-  int PreviousError = 0;     // error code of the last failed apply
   std::uint64_t Rank = 0;    // grows along its list's natural order
+  int PreviousError = 0;     // error code of the last failed apply
+  TRecordStatus Status = rsUnmodified;
   bool InLog = false;        // in its list's Log
   bool Removed = false;      // taken out of its list (a cancelled insert, a merged delete)
 };
@@ -105,10 +107,9 @@ void LogChange(TRecordList& list, TRecord& record);
 int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& rows);
 
 // The values of a record's columns as they were read.
-const std::vector<Variant>& OriginalValues(const TRecord& record);
+const TStoredValues& OriginalValues(const TRecord& record);
 // Marks a record of the list changed (first change: its original values and a sequence number).
-void MarkModified(TRecordList& list, TRecord& record, const std::vector<Variant>& before, int columns,
-                  Int64& sequence);
+void MarkModified(TRecordList& list, TRecord& record, const TStoredValues& before, int columns, Int64& sequence);
 void MarkDeleted(TRecordList& list, TRecord& record, int columns, Int64& sequence);
 
 // The record or one of its detail lines holds a change.
@@ -141,8 +142,8 @@ void MergeApplied(std::vector<TDeltaNode>& nodes, const std::vector<const TDelta
 struct TListSnapshot {
   struct Item {
     std::shared_ptr<TRecord> Record;
-    std::vector<Variant> Values;
-    std::unique_ptr<std::vector<Variant>> Original;
+    TStoredValues Values;
+    std::unique_ptr<TStoredValues> Original;
     TRecordStatus Status;
     Int64 ChangeSeq;
     int PreviousError;
