@@ -1,6 +1,8 @@
 // TClientDataSet: packets from the provider, the change log operations, indexes and clones.
 #include "platform/db/ClientDataSet.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -52,6 +54,15 @@ std::shared_ptr<const TLayout> LayoutOf(const std::vector<TFieldDef>& defs) {
     columns.push_back(TColumnDef{d.Name, d.DataType, d.Size, d.Required,
                                  d.DataType == ftDataSet ? LayoutOf(d.ChildDefs) : nullptr});
   return std::make_shared<const TLayout>(std::move(columns));
+}
+
+// A random name of a save: 128 bits as hexadecimal text.
+AnsiString NewApplyId() {
+  unsigned char bytes[16];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) throw EDatabaseError("No random bytes for a save's name");
+  AnsiString id;
+  for (unsigned char b : bytes) id += IntToHex(b, 2);
+  return id;
 }
 
 }  // namespace
@@ -293,8 +304,21 @@ int TCustomClientDataSet::ApplyUpdates(int maxErrors) {
   Variant server = AppServer();
   std::vector<TDeltaNode> nodes;
   Variant delta = BuildDelta(list, nodes);
-  VariantArgs args{providerName_, delta, maxErrors, 0, Unassigned};
-  Variant errors = server.Call("AS_ApplyUpdates", args);
+  if (applyId_.empty()) applyId_ = NewApplyId();
+  VariantArgs args{providerName_, delta, maxErrors, 0, Unassigned, applyId_};
+  Variant errors;
+  try {
+    errors = server.Call("AS_ApplyUpdates", args);
+  } catch (const EOleException&) {
+    applyId_.clear();   // the server answered
+    throw;
+  } catch (const EOleSysError&) {
+    throw;              // the reply was lost: the server may have applied it, so the retry keeps the name
+  } catch (...) {
+    applyId_.clear();
+    throw;
+  }
+  applyId_.clear();
   int errorCount = args[3].AsInteger();
   Reconcile(nodes, errors, errorCount, maxErrors);
   return errorCount;

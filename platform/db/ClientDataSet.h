@@ -156,6 +156,8 @@ private:
   void OpenChange(const TDeltaNode& node);
 
   AnsiString providerName_;
+  // The name of the save whose reply was lost; the next ApplyUpdates sends it again (see Provider.h).
+  AnsiString applyId_;
   TCustomRemoteServer* remoteServer_ = nullptr;
   int packetRecords_ = -1;
   AnsiString indexFieldNames_;

@@ -150,7 +150,8 @@ struct TMemoryProvider::Apply {
   }
 };
 
-Variant TMemoryProvider::ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant&) {
+Variant TMemoryProvider::ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant&,
+                                      const AnsiString&) {
   lastDelta_ = delta;
   std::vector<Row> before = rows_;
   Apply apply{*this, maxErrors, {}};

@@ -18,7 +18,8 @@ public:
 
   Variant GetRecords(int count, int& recsOut, int options, const AnsiString& commandText, Variant& params,
                      Variant& ownerData) override;
-  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData) override;
+  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData,
+                       const AnsiString& applyId) override;
   Variant DataRequest(const Variant& data) override;
 
   // The rows as they are now, as packet rows.

@@ -53,10 +53,10 @@ TProviderServer::TProviderServer() {
     return packet;
   });
   Method("AS_ApplyUpdates", [this](VariantArgs& a) {
-    a.resize(5);
+    a.resize(6);
     int errorCount = 0;
     Variant errors = ProviderByName(a[0].AsString())
-                         .ApplyUpdates(a[1], a[2].IsEmpty() ? -1 : a[2].AsInteger(), errorCount, a[4]);
+                         .ApplyUpdates(a[1], a[2].IsEmpty() ? -1 : a[2].AsInteger(), errorCount, a[4], a[5].ToStr());
     a[3] = errorCount;
     return errors;
   });

@@ -10,8 +10,11 @@
 //       Options: grMetaData puts the field definitions in the packet, grReset restarts the provider's
 //       cursor at the first row (an open sends both; later packets send 0 and continue where the
 //       previous packet stopped). RecsOut := the number of top-level rows in the packet.
-//   AS_ApplyUpdates(ProviderName, Delta, MaxErrors, out ErrorCount, var OwnerData)
+//   AS_ApplyUpdates(ProviderName, Delta, MaxErrors, out ErrorCount, var OwnerData, ApplyId)
 //       applies a delta and answers the error list (an empty array when every change succeeded).
+//       ApplyId (optional text) names this save: a client that lost the reply sends the same delta
+//       again with the same ApplyId, and a server that keeps them answers the first result instead
+//       of applying twice.
 //       MaxErrors -1: no limit. When ErrorCount > MaxErrors >= 0 the server stops at that error and
 //       rolls every change back (the client then keeps every change in its log); otherwise the
 //       changes that succeeded are committed and the client merges every change the error list does
@@ -112,8 +115,9 @@ public:
   // Answers a data packet (see above); recsOut := the number of top-level rows sent.
   virtual Variant GetRecords(int count, int& recsOut, int options, const AnsiString& commandText,
                              Variant& params, Variant& ownerData) = 0;
-  // Applies a delta; answers the error list and sets errorCount.
-  virtual Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData) = 0;
+  // Applies a delta; answers the error list and sets errorCount. applyId: '' or the save's name.
+  virtual Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData,
+                               const AnsiString& applyId) = 0;
   // Takes a request before opening; the default ignores it and answers Empty.
   virtual Variant DataRequest(const Variant& data);
 };

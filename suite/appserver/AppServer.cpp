@@ -33,7 +33,8 @@ AnsiString Today() {
 
 }  // namespace
 
-TAppServer::TAppServer(const AnsiString& databaseFile) : session_(databaseFile) {
+TAppServer::TAppServer(const AnsiString& databaseFile, TServerSettings settings)
+    : session_(databaseFile, std::move(settings)) {
   MakeProviders();
   Method("Connect", [this](VariantArgs& a) {
     TConnectResult result = session_.Connect(Arg(a, 0));

@@ -29,8 +29,9 @@ constexpr const char* kAppServerProgId = "COPNV01S.Class1";
 
 class TAppServer : public xkv::TProviderServer {
 public:
-  // Opens the database file; raises EDatabaseError when it cannot.
-  explicit TAppServer(const AnsiString& databaseFile);
+  // Opens the database file; raises EDatabaseError when it cannot. The settings' query limits and
+  // apply-id lifetime hold for this object.
+  explicit TAppServer(const AnsiString& databaseFile, TServerSettings settings = {});
 
 private:
   // Fresh providers: every Connect starts them anew for the connected program.

@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "platform/db/Provider.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "suite/appserver/ApplyLog.h"
 
 namespace suite::appserver {
 namespace {
@@ -282,17 +284,30 @@ TDeltaResolver::TDeltaResolver(TSession& session, std::vector<AnsiString> master
                                std::vector<AnsiString> detailFields)
     : session_(session), masterFields_(std::move(masterFields)), detailFields_(std::move(detailFields)) {}
 
-Variant TDeltaResolver::Apply(const Variant& delta, int maxErrors, int& errorCount) {
+Variant TDeltaResolver::Apply(const Variant& delta, int maxErrors, int& errorCount, const AnsiString& applyId) {
   session_.RequireAccepted();
   std::vector<Variant> errors;
   int count = xkv::ProtocolCount(delta, "delta");
   TSqlTransaction transaction(session_.Writer());
+  std::optional<TApplyLog> log;
+  if (!applyId.empty()) {
+    log.emplace(session_.Writer(), session_.Settings().ApplyIdHours);
+    if (std::optional<TApplyResult> first = log->Find(session_.UserId(), applyId, delta)) {
+      errorCount = first->ErrorCount;
+      return first->Errors;
+    }
+  }
   AnsiString seqNo = session_.SeqNo;
   for (int i = 0; i < count; ++i) ApplyMaster(i, xkv::ProtocolPart(delta, i, "delta"), errors);
-  errorCount = static_cast<int>(errors.size());
-  if (maxErrors >= 0 && errorCount > maxErrors) session_.SeqNo = seqNo;
-  else transaction.Commit();
-  return xkv::VarArrayOf(errors);
+  TApplyResult result{xkv::VarArrayOf(errors), static_cast<int>(errors.size())};
+  errorCount = result.ErrorCount;
+  if (maxErrors >= 0 && errorCount > maxErrors) {
+    session_.SeqNo = seqNo;
+    return result.Errors;
+  }
+  if (log) log->Record(session_.UserId(), applyId, delta, result);
+  transaction.Commit();
+  return result.Errors;
 }
 
 AnsiString TDeltaResolver::LineName(const Variant& nested, int line) {

@@ -39,8 +39,9 @@ public:
   // masterFields and detailFields: the field names of the provider's packets, in packet order; the
   // nested field is the last master field when the program has a detail table.
   TDeltaResolver(TSession& session, std::vector<AnsiString> masterFields, std::vector<AnsiString> detailFields);
-  // Answers the error list (see platform/db/Provider.h) and sets errorCount.
-  Variant Apply(const Variant& delta, int maxErrors, int& errorCount);
+  // Answers the error list (see platform/db/Provider.h) and sets errorCount. A named apply
+  // (applyId not '') whose name the user used before answers that first result (ApplyLog.h).
+  Variant Apply(const Variant& delta, int maxErrors, int& errorCount, const AnsiString& applyId = {});
 
 private:
   struct Stored;

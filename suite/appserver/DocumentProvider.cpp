@@ -32,7 +32,8 @@ AnsiString TDocumentProvider::MasterSelect() { return Session().Tables().MasterS
 
 AnsiString TDocumentProvider::DetailSelect() { return Session().Tables().DetailSelect; }
 
-Variant TDocumentProvider::ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant&) {
+Variant TDocumentProvider::ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant&,
+                                        const AnsiString& applyId) {
   const TProgramTables& t = Session().Tables();
   if (t.MasterTable.empty())
     throw xkv::EDatabaseError("Program " + Session().ProgramId() + " has no master table (M11_TABLE)");
@@ -42,7 +43,7 @@ Variant TDocumentProvider::ApplyUpdates(const Variant& delta, int maxErrors, int
     master.push_back(NestedName());
     detail = ColumnNames(Session().Writer(), t.DetailSelect);
   }
-  return TDeltaResolver(Session(), master, detail).Apply(delta, maxErrors, errorCount);
+  return TDeltaResolver(Session(), master, detail).Apply(delta, maxErrors, errorCount, applyId);
 }
 
 std::vector<TColorColumn> ReadColorColumns(const AnsiString& xml, const char* area) {

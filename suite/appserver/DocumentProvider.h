@@ -14,7 +14,8 @@ namespace suite::appserver {
 class TDocumentProvider : public TQueryProvider {
 public:
   using TQueryProvider::TQueryProvider;
-  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData) override;
+  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData,
+                       const AnsiString& applyId) override;
 
 protected:
   AnsiString MasterSelect() override;

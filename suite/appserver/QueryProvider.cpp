@@ -176,7 +176,7 @@ Variant TQueryProvider::GetRecords(int count, int& recsOut, int options, const A
   return xkv::DataPacket(fields, xkv::VarArrayOf(rows), more);
 }
 
-Variant TQueryProvider::ApplyUpdates(const Variant&, int, int&, Variant&) {
+Variant TQueryProvider::ApplyUpdates(const Variant&, int, int&, Variant&, const AnsiString&) {
   throw xkv::EDatabaseError("This provider is read-only");
 }
 

@@ -21,7 +21,8 @@ public:
 
   Variant GetRecords(int count, int& recsOut, int options, const AnsiString& commandText, Variant& params,
                      Variant& ownerData) override;
-  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData) override;
+  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData,
+                       const AnsiString& applyId) override;
   // [WHERE, ORDER] (either may be missing; Empty clears both). Raises EDatabaseError for a text that
   // would leave the SELECT or that the guard refuses; the former condition then stays.
   Variant DataRequest(const Variant& data) override;

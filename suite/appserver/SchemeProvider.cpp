@@ -102,7 +102,7 @@ Variant TSchemeProvider::GetRecords(int count, int& recsOut, int options, const 
   return xkv::DataPacket(fields, xkv::VarArrayOf(rows), sent_ < rows_.size());
 }
 
-Variant TSchemeProvider::ApplyUpdates(const Variant&, int, int&, Variant&) {
+Variant TSchemeProvider::ApplyUpdates(const Variant&, int, int&, Variant&, const AnsiString&) {
   throw xkv::EDatabaseError("Saved schemes change through InsertConTable, DeleteConTable and ChangeConName");
 }
 

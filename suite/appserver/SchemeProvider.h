@@ -14,7 +14,8 @@ public:
 
   Variant GetRecords(int count, int& recsOut, int options, const AnsiString& commandText, Variant& params,
                      Variant& ownerData) override;
-  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData) override;
+  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData,
+                       const AnsiString& applyId) override;
 
   // LoadTable([user, program]): the provider serves that program's schemes from now on.
   void Load(const Variant& args);

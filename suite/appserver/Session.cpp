@@ -67,8 +67,8 @@ std::vector<AnsiString> SplitList(const AnsiString& text) {
   return out;
 }
 
-TSession::TSession(const AnsiString& databaseFile)
-    : file_(databaseFile), writer_(std::make_unique<TSqlDatabase>(databaseFile, TSqlDatabase::dmReadWrite)) {}
+TSession::TSession(const AnsiString& databaseFile, TServerSettings settings)
+    : file_(databaseFile), settings_(std::move(settings)), writer_(std::make_unique<TSqlDatabase>(databaseFile, TSqlDatabase::dmReadWrite)) {}
 
 std::unique_ptr<TSqlDatabase> TSession::OpenReader() const {
   return std::make_unique<TSqlDatabase>(file_, TSqlDatabase::dmReadOnly);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "suite/appserver/Rights.h"
+#include "suite/appserver/ServerSettings.h"
 #include "suite/appserver/SqlDatabase.h"
 #include "suite/appserver/TableInfo.h"
 
@@ -54,8 +55,9 @@ struct TProgramTables {
 class TSession {
 public:
   // Opens the database file for writing; raises EDatabaseError when it cannot.
-  explicit TSession(const AnsiString& databaseFile);
+  explicit TSession(const AnsiString& databaseFile, TServerSettings settings = {});
 
+  const TServerSettings& Settings() const { return settings_; }
   TSqlDatabase& Writer() { return *writer_; }
   // A new read-only connection to the same file.
   std::unique_ptr<TSqlDatabase> OpenReader() const;
@@ -92,6 +94,7 @@ private:
   void LoadTables();
 
   AnsiString file_;
+  TServerSettings settings_;
   std::unique_ptr<TSqlDatabase> writer_;
   bool accepted_ = false;
   AnsiString user_, group_, company_, program_;

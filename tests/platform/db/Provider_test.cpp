@@ -28,8 +28,10 @@ public:
                          : Unassigned;
     return DataPacket(fields, VarArrayOf(rows), next < 5);
   }
-  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData) override {
+  Variant ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant& ownerData,
+                       const AnsiString& applyId) override {
     lastMaxErrors = maxErrors;
+    lastApplyId = applyId;
     errorCount = ProtocolCount(delta, "delta");
     ownerData = "seen";
     return VarArrayOf({UpdateError({0, 2, 1}, "refused", 7, "UPDATE")});
@@ -42,6 +44,7 @@ public:
   int next = 0;
   int lastCount = 0;
   int lastMaxErrors = 0;
+  AnsiString lastApplyId;
   AnsiString lastCommand;
   Variant request;
 };
@@ -81,11 +84,12 @@ TEST_F(ProviderServerTest, GetRecordsWritesBackOutAndVarArgumentsAndContinuesPac
 
 TEST_F(ProviderServerTest, ApplyUpdatesAnswersErrorsWithNestedPath) {
   Variant delta = VarArrayOf({DeltaChange(ukUnchanged, VarArrayOf({1}), VarArrayOf({Unassigned}))});
-  VariantArgs args{"pvdMain", delta, 0, Unassigned, Unassigned};
+  VariantArgs args{"pvdMain", delta, 0, Unassigned, Unassigned, "save-1"};
   Variant errors = appServer.Call("AS_ApplyUpdates", args);
   EXPECT_EQ(args[3].AsInteger(), 1);
   EXPECT_EQ(args[4].AsString(), "seen");
   EXPECT_EQ(provider->lastMaxErrors, 0);
+  EXPECT_EQ(provider->lastApplyId, "save-1");
   const Variant& error = ProtocolPart(errors, 0, "errors");
   EXPECT_EQ(ProtocolCount(ProtocolPart(error, erPath, "error"), "path"), 3);
   EXPECT_EQ(ProtocolPart(ProtocolPart(error, erPath, "error"), 1, "path").AsInteger(), 2);

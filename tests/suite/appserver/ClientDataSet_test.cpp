@@ -1,7 +1,8 @@
 // The server through the platform's client data sets, as the document data modules use it: a
 // master data set on pvdMain with its lines on the nested field qryBody, in-process at the loopback
 // address and over a socket; documents with lines round-trip, and a stale save reaches
-// OnReconcileError and stays in the log.
+// OnReconcileError and stays in the log; a save whose reply was lost is sent again under its name
+// and not applied twice.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -77,6 +78,23 @@ struct Module {
   xkv::TClientDataSet* main;
   xkv::TClientDataSet* body;
   std::vector<AnsiString> reconciled;
+};
+
+// The in-process server, but the reply of the first apply is lost on its way back.
+class LosesTheFirstApplyReply : public xkv::IDispatch {
+public:
+  explicit LosesTheFirstApplyReply(xkv::DispatchPtr server) : server_(std::move(server)) {}
+  Variant Invoke(const AnsiString& name, xkv::InvokeKind kind, xkv::VariantArgs& args) override {
+    Variant result = server_->Invoke(name, kind, args);
+    if (name != "AS_ApplyUpdates") return result;
+    names.push_back(args.at(5).ToStr());
+    if (names.size() == 1) throw xkv::EOleSysError("Application server call AS_ApplyUpdates failed: connection lost");
+    return result;
+  }
+  std::vector<AnsiString> names;
+
+private:
+  xkv::DispatchPtr server_;
 };
 
 class ClientDataSetTest : public ServerTest, public ::testing::WithParamInterface<bool> {
@@ -165,6 +183,39 @@ TEST_P(ClientDataSetTest, ADocumentDeletedAfterALineWasAddedGoesWithoutTheUnsave
   EXPECT_EQ(m->main->ChangeCount(), 0);
   EXPECT_EQ(Query("SELECT count(*) FROM VORMB WHERE MB002 = '5101'"), "0");
   EXPECT_EQ(Query("SELECT count(*) FROM VORMC WHERE MC002 = '5101'"), "0");
+}
+
+TEST_F(ServerTest, ASaveWhoseReplyWasLostIsSentAgainUnderItsNameAndAppliedOnce) {
+  Module m(false, 0, file_, "U01");
+  auto lossy = std::make_shared<LosesTheFirstApplyReply>(std::make_shared<TAppServer>(file_));
+  m.midas->SetAppServer(Variant(xkv::DispatchPtr(lossy)));
+  Variant params = xkv::VarArrayOf({Variant(u"VORN74"), Variant(u"U01"), Variant(u"DEMO"), Variant(u"DEMO")});
+  ASSERT_EQ(m.midas->AppServer().Call("Connect", {params}).AsInteger(), 0);
+  m.Open();
+  m.main->Append();
+  for (const auto& [field, value] : {std::pair{"MB001", "Y4"}, {"MB002", "5901"}, {"MB003", "9102"}})
+    m.main->FieldByName(field)->SetAsString(value);
+  m.main->FieldByName("FLAG")->SetAsFloat(1);
+  m.AddLine("5901", "D02");
+  m.main->Post();
+  int changes = m.main->ChangeCount();
+  EXPECT_THROW(m.main->ApplyUpdates(0), xkv::EOleSysError);
+  EXPECT_EQ(m.main->ChangeCount(), changes) << "the client does not know whether it was saved";
+  EXPECT_EQ(m.main->ApplyUpdates(0), 0) << (m.reconciled.empty() ? "" : m.reconciled[0]);
+  EXPECT_EQ(m.main->ChangeCount(), 0);
+  ASSERT_EQ(lossy->names.size(), 2u);
+  EXPECT_EQ(lossy->names[0].size(), 32u);
+  EXPECT_EQ(lossy->names[1], lossy->names[0]);
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMB WHERE MB002 = '5901'"), "1");
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMC WHERE MC002 = '5901'"), "1");
+
+  ASSERT_TRUE(m.Locate("5901"));
+  m.main->Edit();
+  m.main->FieldByName("MB019")->SetAsString("next");
+  m.StepFlag(m.main);
+  m.main->Post();
+  EXPECT_EQ(m.main->ApplyUpdates(0), 0);
+  EXPECT_NE(lossy->names[2], lossy->names[0]) << "an answered save's name is not used again";
 }
 
 INSTANTIATE_TEST_SUITE_P(InProcessAndSocket, ClientDataSetTest, ::testing::Values(false, true),

@@ -178,6 +178,38 @@ TEST_F(DeltaTest, AChangeMustCarryItsFlagAndAdvanceIt) {
   EXPECT_EQ(Query("SELECT MB019 || '/' || FLAG FROM VORMB WHERE MB002 = '5101'"), "wrapped/0.0");
 }
 
+TEST_F(DeltaTest, ARepeatedApplyIdAnswersTheFirstResultWithoutApplyingAgain) {
+  TServerClient c = Client("U01");
+  Read(c);
+  Variant insert = VarArrayOf({xkv::DeltaChange(xkv::ukInsert, Variant(), Values(fields_, {{"MB001", "Y4"}, {"MB002", "5901"}, {"FLAG", 1.0}})),
+                               EditRemark(Document("5102"), "重送")});
+  Variant first = c.Apply("pvdMain", insert, -1, errorCount_, "save-1");
+  ASSERT_EQ(errorCount_, 0);
+  // The reply was lost; the client connects anew and sends the same save again.
+  TServerClient retry = Client("U01");
+  Variant again = retry.Apply("pvdMain", insert, -1, errorCount_, "save-1");
+  EXPECT_EQ(errorCount_, 0);
+  EXPECT_TRUE(again.Identical(first));
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMB WHERE MB002 = '5901'"), "1");
+  EXPECT_EQ(Query("SELECT FLAG FROM VORMB WHERE MB002 = '5102'"), "2.0");
+
+  EXPECT_THROW(retry.Apply("pvdMain", VarArrayOf({insert[0]}), -1, errorCount_, "save-1"), xkv::EDatabaseError)
+      << "the name of a save made already, with other changes";
+  TServerClient other = Client("U02");
+  other.Apply("pvdMain", insert, -1, errorCount_, "save-1");
+  EXPECT_EQ(errorCount_, 2) << "another user's name is no name of this user's: the save runs and is refused";
+  retry.Apply("pvdMain", insert, -1, errorCount_);
+  EXPECT_EQ(errorCount_, 2) << "an unnamed retry applies again";
+
+  // A save the server rolled back left no result: its retry runs anew.
+  Variant refused = VarArrayOf({xkv::DeltaChange(xkv::ukInsert, Variant(), Values(fields_, {{"MB001", "Y4"}, {"MB002", "5101"}}))});
+  retry.Apply("pvdMain", refused, 0, errorCount_, "save-2");
+  EXPECT_EQ(errorCount_, 1);
+  retry.Apply("pvdMain", refused, 0, errorCount_, "save-2");
+  EXPECT_EQ(errorCount_, 1);
+  EXPECT_EQ(Query("SELECT count(*) FROM XKV_APPLY_LOG WHERE APPLY_ID = 'save-2'"), "0");
+}
+
 TEST_F(DeltaTest, ALineChangedByAnotherClientIsRefused) {
   TServerClient first = Client("U01");
   TServerClient second = Client("U02");

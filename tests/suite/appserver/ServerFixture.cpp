@@ -36,8 +36,9 @@ Variant TServerClient::GetRecords(const AnsiString& provider, int count, int opt
   return Call("AS_GetRecords", a);
 }
 
-Variant TServerClient::Apply(const AnsiString& provider, const Variant& delta, int maxErrors, int& errorCount) {
-  xkv::VariantArgs a{provider, delta, maxErrors, Variant(), Variant()};
+Variant TServerClient::Apply(const AnsiString& provider, const Variant& delta, int maxErrors, int& errorCount,
+                             const AnsiString& applyId) {
+  xkv::VariantArgs a{provider, delta, maxErrors, Variant(), Variant(), applyId};
   Variant errors = Call("AS_ApplyUpdates", a);
   errorCount = a[3].AsInteger();
   return errors;

@@ -28,8 +28,9 @@ public:
   // DataRequest [where, order], then every row with metadata.
   Variant Open(const AnsiString& provider, const AnsiString& where = {}, const AnsiString& order = {});
   Variant GetRecords(const AnsiString& provider, int count, int options);
-  // AS_ApplyUpdates; errorCount receives the count.
-  Variant Apply(const AnsiString& provider, const Variant& delta, int maxErrors, int& errorCount);
+  // AS_ApplyUpdates, named applyId when it is not ''; errorCount receives the count.
+  Variant Apply(const AnsiString& provider, const Variant& delta, int maxErrors, int& errorCount,
+                const AnsiString& applyId = {});
 
 private:
   xkv::DispatchPtr server_;
