@@ -82,8 +82,8 @@ public:
   void SetAsInteger(Integer value) { SetValue(Variant(value)); }
   double AsFloat() const;
   void SetAsFloat(double value) { SetValue(Variant(value)); }
-  double AsCurrency() const { return AsFloat(); }
-  void SetAsCurrency(double value) { SetValue(Variant::FromCurrency(value)); }
+  Currency AsCurrency() const { return IsNull() ? Currency() : Value().AsCurrency(); }
+  void SetAsCurrency(Currency value) { SetValue(Variant::FromCurrency(value)); }
   bool AsBoolean() const;
   void SetAsBoolean(bool value) { SetValue(Variant(value)); }
   TDateTime AsDateTime() const;

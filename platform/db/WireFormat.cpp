@@ -59,7 +59,8 @@ void EncodeScalar(const Variant& v, Word type, std::string& out) {
     case varSmallint: Put<std::int16_t>(out, static_cast<std::int16_t>(v.AsInt64())); break;
     case varInteger: case varError: Put<std::int32_t>(out, static_cast<std::int32_t>(v.AsInt64())); break;
     case varSingle: Put<float>(out, static_cast<float>(v.AsDouble())); break;
-    case varDouble: case varCurrency: case varDate: Put<double>(out, v.AsDouble()); break;
+    case varDouble: case varDate: Put<double>(out, v.AsDouble()); break;
+    case varCurrency: Put<Int64>(out, v.AsCurrency().Scaled()); break;
     case varBoolean: Put<std::uint8_t>(out, v.AsBoolean() ? 1 : 0); break;
     case varShortInt: Put<std::int8_t>(out, static_cast<std::int8_t>(v.AsInt64())); break;
     case varByte: Put<std::uint8_t>(out, static_cast<std::uint8_t>(v.AsInt64())); break;
@@ -168,7 +169,7 @@ public:
       case wtInteger: return Variant(static_cast<int>(Get<std::int32_t>()));
       case wtSingle: return Variant::FromSingle(Get<float>());
       case wtDouble: return Variant(Get<double>());
-      case wtCurrency: return Variant::FromCurrency(Get<double>());
+      case wtCurrency: return Variant::FromCurrency(Currency::FromScaled(Get<Int64>()));
       case wtDate: return Variant::FromDate(Get<double>());
       case wtError: return Variant::FromError(Get<std::int32_t>());
       case wtBoolean: return Variant(Get<std::uint8_t>() != 0);

@@ -11,7 +11,7 @@
 //   0x03  Integer          int32
 //   0x04  Single           float32 (IEEE 754)
 //   0x05  Double           float64
-//   0x06  Currency         float64 (the value, at most 4 decimals)
+//   0x06  Currency         int64 (the value in ten-thousandths)
 //   0x07  Date             float64 (days since 1899-12-30)
 //   0x08  OleStr           uint32 count of UTF-16 code units, then the units (uint16 each)
 //   0x0A  Error            int32

@@ -64,7 +64,13 @@ AnsiString FormatFloat(const AnsiString& format, double value);
 bool TryStrToFloat(const AnsiString& text, double& value);
 double StrToFloat(const AnsiString& text);                  // EConvertError when not a number
 double StrToFloatDef(const AnsiString& text, double fallback);
-AnsiString CurrToStr(double value);
+// Currency texts are exact: every decimal of the value and no more ("19.99", "0.1").
+AnsiString CurrToStr(Currency value);
+AnsiString CurrToStrF(Currency value, TFloatFormat format, int digits);
+// A number text (as StrToFloat reads it) to four decimals, the rest rounded half to even.
+bool TryStrToCurr(const AnsiString& text, Currency& value);
+Currency StrToCurr(const AnsiString& text);                 // EConvertError when not a currency value
+Currency StrToCurrDef(const AnsiString& text, Currency fallback);
 
 // ---- Format: "%" [index ":"] ["-"] [width] ["." precision] type, type one of d u x e f g n m s;
 // "*" takes width or precision from the arguments. A mismatch raises EConvertError.

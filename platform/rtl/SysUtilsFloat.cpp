@@ -161,6 +161,52 @@ AnsiString FixedText(TDecimal d, TFloatFormat format, int precision, int digits)
   return (d.Negative ? "-" : "") + number;
 }
 
+// The exact digits of a Currency value.
+TDecimal ToDecimal(Currency value) {
+  TDecimal d;
+  d.Negative = value.Scaled() < 0;
+  unsigned long long magnitude = d.Negative ? 0 - static_cast<unsigned long long>(value.Scaled()) : value.Scaled();
+  d.Digits = std::to_string(magnitude);
+  d.Exponent = static_cast<int>(d.Digits.size()) - 4;
+  Normalize(d);
+  return d;
+}
+
+// A plain decimal text (sign, digits, decimal point, digits) as a Currency, rounded to four decimals
+// half to even; false when it does not fit.
+bool PlainTextToCurr(const AnsiString& s, Currency& value) {
+  constexpr unsigned long long kMax = 0x7FFFFFFFFFFFFFFFULL;
+  const bool negative = s[0] == '-';
+  unsigned long long scaled = 0;
+  int decimals = -1;     // -1 before the decimal point
+  char fifth = '0';      // the fifth decimal, which decides the rounding
+  bool beyond = false;   // a non-zero decimal after the fifth
+  for (size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0; i < s.size(); ++i) {
+    if (s[i] == '.') {
+      decimals = 0;
+      continue;
+    }
+    if (decimals >= 4) {
+      if (decimals == 4) fifth = s[i];
+      else if (s[i] != '0') beyond = true;
+      ++decimals;
+      continue;
+    }
+    const unsigned digit = static_cast<unsigned>(s[i] - '0');
+    if (scaled > (kMax - digit) / 10) return false;
+    scaled = scaled * 10 + digit;
+    if (decimals >= 0) ++decimals;
+  }
+  for (int kept = std::clamp(decimals, 0, 4); kept < 4; ++kept) {
+    if (scaled > kMax / 10) return false;
+    scaled *= 10;
+  }
+  if (fifth > '5' || (fifth == '5' && (beyond || scaled % 2 != 0))) ++scaled;
+  if (scaled > kMax) return false;
+  value = Currency::FromScaled(negative ? -static_cast<Int64>(scaled) : static_cast<Int64>(scaled));
+  return true;
+}
+
 }  // namespace
 
 AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
@@ -177,7 +223,16 @@ AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int dig
 
 AnsiString FloatToStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0); }
 
-AnsiString CurrToStr(double value) { return FloatToStrF(std::round(value * 10000.0) / 10000.0, ffGeneral, 18, 0); }
+AnsiString CurrToStr(Currency value) { return GeneralText(ToDecimal(value), 19, 0); }
+
+AnsiString CurrToStrF(Currency value, TFloatFormat format, int digits) {
+  TDecimal d = ToDecimal(value);
+  switch (format) {
+    case ffGeneral: return GeneralText(d, 19, 0);
+    case ffExponent: return ExponentFormText(d, 19, std::clamp(digits, 0, 4));
+    default: return FixedText(d, format, 19, std::clamp(digits, 0, 4));
+  }
+}
 
 bool TryStrToFloat(const AnsiString& text, double& value) {
   AnsiString s = Trim(text);
@@ -209,6 +264,32 @@ double StrToFloat(const AnsiString& text) {
 double StrToFloatDef(const AnsiString& text, double fallback) {
   double v;
   return TryStrToFloat(text, v) ? v : fallback;
+}
+
+bool TryStrToCurr(const AnsiString& text, Currency& value) {
+  double d;
+  if (!TryStrToFloat(text, d)) return false;
+  AnsiString s = Trim(text);
+  for (char& c : s)
+    if (c == FormatSettings().DecimalSeparator) c = '.';
+  if (s.find_first_of("eE") == AnsiString::npos) return PlainTextToCurr(s, value);
+  try {
+    value = Currency(d);
+  } catch (const EOverflow&) {
+    return false;
+  }
+  return true;
+}
+
+Currency StrToCurr(const AnsiString& text) {
+  Currency v;
+  if (!TryStrToCurr(text, v)) throw EConvertError("'" + text + "' is not a valid floating point value");
+  return v;
+}
+
+Currency StrToCurrDef(const AnsiString& text, Currency fallback) {
+  Currency v;
+  return TryStrToCurr(text, v) ? v : fallback;
 }
 
 // ---- FormatFloat

@@ -26,7 +26,8 @@ bool IsIntegerType(Word t) {
   }
 }
 
-bool IsFloatType(Word t) { return t == varSingle || t == varDouble || t == varCurrency || t == varDate; }
+// Types held as a double (a Currency is held as its scaled integer).
+bool IsFloatType(Word t) { return t == varSingle || t == varDouble || t == varDate; }
 
 // Rounds half to even, as the automation conversions do.
 Int64 RoundBankers(double v) { return static_cast<Int64>(std::nearbyint(v)); }
@@ -106,9 +107,10 @@ Variant Variant::FromDate(TDateTime d) {
   return v;
 }
 
-Variant Variant::FromCurrency(double value) {
-  Variant v(std::round(value * 10000.0) / 10000.0);
+Variant Variant::FromCurrency(Currency value) {
+  Variant v;
   v.type_ = varCurrency;
+  v.data_ = value.Scaled();
   return v;
 }
 
@@ -125,7 +127,9 @@ Word Variant::VarType() const {
   return type_;
 }
 
-bool Variant::IsNumeric() const { return !arr_ && (IsIntegerType(type_) || IsFloatType(type_)); }
+bool Variant::IsNumeric() const {
+  return !arr_ && (IsIntegerType(type_) || IsFloatType(type_) || type_ == varCurrency);
+}
 
 void Variant::CastError(Word) const {
   if (type_ == varNull && !arr_) throw EVariantError("Invalid NULL variant operation");
@@ -136,6 +140,7 @@ Int64 Variant::IntegerValue(Word to) const {
   if (arr_) CastError(to);
   if (type_ == varEmpty) return 0;
   if (IsIntegerType(type_)) return std::get<Int64>(data_);
+  if (type_ == varCurrency) return Currency::FromScaled(std::get<Int64>(data_)).Round();
   if (IsFloatType(type_)) {
     double d = std::get<double>(data_);
     if (!std::isfinite(d) || std::fabs(d) > 9.2e18) throw EVariantError("Arithmetic overflow");
@@ -165,6 +170,7 @@ double Variant::AsDouble() const {
   if (arr_) CastError(varDouble);
   if (type_ == varEmpty) return 0.0;
   if (IsIntegerType(type_)) return static_cast<double>(std::get<Int64>(data_));
+  if (type_ == varCurrency) return Currency::FromScaled(std::get<Int64>(data_)).ToDouble();
   if (IsFloatType(type_)) return std::get<double>(data_);
   if (IsString()) {
     double d;
@@ -176,7 +182,19 @@ double Variant::AsDouble() const {
   CastError(varDouble);
 }
 
-double Variant::AsCurrency() const { return std::round(AsDouble() * 10000.0) / 10000.0; }
+Currency Variant::AsCurrency() const {
+  if (!arr_ && type_ == varCurrency) return Currency::FromScaled(std::get<Int64>(data_));
+  if (!arr_ && IsString()) {
+    Currency c;
+    if (TryStrToCurr(AsString(), c)) return c;
+  }
+  double d = AsDouble();
+  try {
+    return Currency(d);
+  } catch (const EOverflow&) {
+    throw EVariantError("Arithmetic overflow");
+  }
+}
 
 bool Variant::AsBoolean() const {
   if (!arr_ && IsString()) {
@@ -205,7 +223,7 @@ AnsiString Variant::AsString() const {
     case varOleStr: return WideToAnsi(std::get<WideString>(data_));
     case varBoolean: return std::get<Int64>(data_) ? "True" : "False";
     case varDate: return DateTimeToStr(std::get<double>(data_));
-    case varCurrency: return CurrToStr(std::get<double>(data_));
+    case varCurrency: return CurrToStr(Currency::FromScaled(std::get<Int64>(data_)));
     case varSingle: case varDouble: return FloatToStr(std::get<double>(data_));
     case varDispatch: case varUnknown: CastError(varString);
     default: return IntToStr(std::get<Int64>(data_));
@@ -357,6 +375,7 @@ Variant VarArrayCreate(const std::vector<VarArrayBound>& bounds, Word elementTyp
   Variant v;
   Variant fill;
   if (IsIntegerType(elementType)) fill = Variant::OfType(elementType, 0);
+  else if (elementType == varCurrency) fill = Variant::FromCurrency(Currency());
   else if (IsFloatType(elementType)) fill = Variant(0.0);
   v.arr_ = std::make_shared<Variant::ArrayData>(
       Variant::ArrayData{elementType, bounds, std::vector<Variant>(count, fill)});

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Types.h"
 
 namespace xkv {
@@ -68,7 +69,7 @@ public:
   static Variant Null();
   static Variant OfType(Word type, Int64 value);   // integer types and varBoolean
   static Variant FromDate(TDateTime d);
-  static Variant FromCurrency(double value);        // kept to 4 decimals
+  static Variant FromCurrency(Currency value);
   static Variant FromSingle(float value);
   static Variant FromError(Integer code);
 
@@ -83,7 +84,7 @@ public:
   Integer AsInteger() const;
   Int64 AsInt64() const;
   double AsDouble() const;
-  double AsCurrency() const;
+  Currency AsCurrency() const;
   bool AsBoolean() const;
   TDateTime AsDate() const;
   AnsiString AsString() const;

@@ -32,6 +32,7 @@ TEST(WireFormat, EveryKindRoundTripsWithItsTypeAndValue) {
       Variant::FromSingle(1.5f),
       Variant(3.141592653589793),
       Variant::FromCurrency(1234.5678),
+      Variant::FromCurrency(Currency::FromScaled(9223372036854775807LL)),  // beyond a double's digits
       Variant::FromDate(45000.75),
       Variant(u"宽文字 wide"),
       Variant::FromError(-2147352572),

@@ -1,0 +1,117 @@
+// Currency: exact sums, texts and conversions; a double stored into it is rounded half to even.
+#include "platform/rtl/Currency.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
+
+using namespace xkv;
+
+namespace {
+constexpr Int64 kMaxScaled = std::numeric_limits<Int64>::max();
+}  // namespace
+
+TEST(Currency, SumsOfDecimalsAreExact) {
+  Currency sum;
+  for (int i = 0; i < 10; ++i) sum += 0.1;
+  EXPECT_EQ(sum, Currency(1));
+  EXPECT_EQ(sum.Scaled(), 10000);
+  Variant total = Variant::FromCurrency(0);
+  for (int i = 0; i < 10; ++i) total = Variant::FromCurrency(total.AsCurrency() + Variant::FromCurrency(0.1).AsCurrency());
+  EXPECT_EQ(total.AsString(), "1");
+}
+
+TEST(Currency, StoringADoubleRoundsToFourDecimalsHalfToEven) {
+  struct Case {
+    double value;
+    Int64 scaled;
+  } cases[] = {
+      {19.99, 199900},   {0.1, 1000},       {-19.99, -199900}, {0.03125, 312},  // 312.5: to even
+      {0.09375, 938},    {-0.03125, -312},  {0.15625, 1562},   {0.00016, 2},
+      {922337203685477.0, 9223372036854770000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Currency(c.value).Scaled(), c.scaled) << c.value;
+  for (double bad : {1e15, -1e15, std::nan(""), HUGE_VAL}) EXPECT_THROW((void)Currency{bad}, EOverflow) << bad;
+}
+
+TEST(Currency, ArithmeticRoundsHalfToEvenAndChecksItsRange) {
+  EXPECT_EQ(Currency(1.5) * Currency(1.5), Currency(2.25));
+  EXPECT_EQ((Currency::FromScaled(1) * Currency(0.5)).Scaled(), 0);  // 0.00005: to even
+  EXPECT_EQ((Currency::FromScaled(3) * Currency(0.5)).Scaled(), 2);   // 0.00015: to even
+  EXPECT_EQ(Currency(10) / Currency(3), Currency(3.3333));
+  EXPECT_EQ(Currency(-2) / Currency(3), Currency(-0.6667));
+  EXPECT_EQ(Currency(5) - Currency(7.25), Currency(-2.25));
+  EXPECT_THROW(Currency(1) / Currency(), EZeroDivide);
+  EXPECT_THROW(Currency::FromScaled(kMaxScaled) + Currency::FromScaled(1), EOverflow);
+  EXPECT_THROW(Currency(1e14) * Currency(100), EOverflow);
+  EXPECT_LT(Currency(-0.0001), Currency());
+  EXPECT_EQ(Currency(2.5).Round(), 2);
+  EXPECT_EQ(Currency(3.5).Round(), 4);
+  EXPECT_EQ(Currency(-2.5).Round(), -2);
+}
+
+TEST(Currency, TextsShowEveryDecimalAndNoMore) {
+  struct Case {
+    Currency value;
+    const char* text;
+  } cases[] = {
+      {19.99, "19.99"},
+      {0.1, "0.1"},
+      {-1234.5, "-1234.5"},
+      {0, "0"},
+      {Currency::FromScaled(1), "0.0001"},
+      {Currency::FromScaled(kMaxScaled), "922337203685477.5807"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CurrToStr(c.value), c.text);
+    EXPECT_EQ(Variant::FromCurrency(c.value).AsString(), c.text);
+  }
+  EXPECT_EQ(CurrToStrF(1234.5, ffNumber, 2), "1,234.50");
+  EXPECT_EQ(CurrToStrF(-1234.5, ffCurrency, 2), "($1,234.50)");
+  EXPECT_EQ(CurrToStrF(Currency::FromScaled(1), ffFixed, 4), "0.0001");
+  EXPECT_EQ(CurrToStrF(Currency::FromScaled(kMaxScaled), ffFixed, 2), "922337203685477.58");
+}
+
+TEST(Currency, TextsReadToFourDecimalsHalfToEven) {
+  struct Case {
+    const char* text;
+    bool valid;
+    Int64 scaled;
+  } cases[] = {
+      {"19.99", true, 199900},     {" -0.1 ", true, -1000},     {"0.00005", true, 0},
+      {"0.00015", true, 2},        {"0.000051", true, 1},       {"1.23456", true, 12346},
+      {"+.5", true, 5000},         {"922337203685477.5807", true, kMaxScaled},
+      {"922337203685477.5808", false, 0},                        {"1e2", true, 1000000},
+      {"abc", false, 0},           {"", false, 0},              {"1,5", false, 0},
+  };
+  for (const Case& c : cases) {
+    Currency v;
+    EXPECT_EQ(TryStrToCurr(c.text, v), c.valid) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(v.Scaled(), c.scaled) << c.text;
+    }
+  }
+  EXPECT_THROW(StrToCurr("x"), EConvertError);
+  EXPECT_EQ(StrToCurrDef("x", 7), Currency(7));
+}
+
+TEST(Currency, VariantsKeepTheExactValue) {
+  Variant v = Variant::FromCurrency(19.99);
+  EXPECT_EQ(v.VarType(), varCurrency);
+  EXPECT_DOUBLE_EQ(v.AsDouble(), 19.99);
+  EXPECT_EQ(v.AsCurrency().Scaled(), 199900);
+  EXPECT_EQ(Variant::FromCurrency(2.5).AsInteger(), 2);
+  EXPECT_EQ(Variant::FromCurrency(3.5).AsInt64(), 4);
+  EXPECT_EQ(Variant("12.345").AsCurrency().Scaled(), 123450);
+  EXPECT_EQ(Variant(0.1).AsCurrency().Scaled(), 1000);
+  EXPECT_TRUE(Variant::FromCurrency(0.1) == Variant(0.1));
+  EXPECT_TRUE(Variant::FromCurrency(1).AsBoolean());
+  EXPECT_THROW(Variant(1e300).AsCurrency(), EVariantError);
+  Variant array = VarArrayCreate({{0, 1}}, varCurrency);
+  EXPECT_EQ(array[0].VarType(), varCurrency);
+}
