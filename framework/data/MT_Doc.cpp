@@ -37,9 +37,11 @@ bool IsTextKind(xkv::TTypeKind kind) {
          kind == xkv::tkWString;
 }
 
+#if XKV_EDITION >= 9
 bool IsMemo(const TField* field) {
   return field->DataType() == xkv::ftMemo || dynamic_cast<const xkv::TMemoField*>(field) != nullptr;
 }
+#endif
 
 }  // namespace
 
