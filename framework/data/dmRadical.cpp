@@ -373,7 +373,8 @@ void TdmRadical::BuildKeyCondition(TDataSet* DataSet, const AnsiString& KeyField
 
 void TdmRadical::NullsToDefaults(TDataSet* DataSet) {
   for (TField* f : DataSet->FieldList()) {
-    if (!f->IsNull()) continue;
+    // Only the stored columns need defaults; calculated and internal columns are never saved.
+    if (f->FieldKind() != xkv::fkData || !f->IsNull()) continue;
     const char* text = nullptr;
     if (dynamic_cast<xkv::TStringField*>(f)) text = "";
     else if (f->DataType() == xkv::ftSmallint || f->DataType() == xkv::ftInteger || f->DataType() == xkv::ftFloat)

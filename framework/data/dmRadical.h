@@ -74,6 +74,7 @@ public:
   // value a quoted literal.
   void BuildKeyCondition(TDataSet* DataSet, const AnsiString& KeyFields, const AnsiString& QualifiedFields,
                          const AnsiString& Alias, AnsiString& Where);
+  // Every Null data field gets "" (texts) or 0 (small integers, integers and floats).
   void NullsToDefaults(TDataSet* DataSet);
   void SetNullDefaults(TDataSet* DataSet) { NullsToDefaults(DataSet); }
   void ShowFileProperties(const AnsiString& FileName);
