@@ -17,20 +17,6 @@ namespace {
 using xkv::Arg;
 using xkv::VariantArgs;
 
-AnsiString Pad(unsigned value, int width) {
-  AnsiString s = xkv::IntToStr(value);
-  return AnsiString(s.size() < static_cast<size_t>(width) ? width - s.size() : 0, '0') + s;
-}
-
-// The server time as "YYYYMMDDhhnnsszzz".
-AnsiString Today() {
-  xkv::TDateTime now = xkv::Now();
-  xkv::Word y, m, d, h, n, s, ms;
-  xkv::DecodeDate(now, y, m, d);
-  xkv::DecodeTime(now, h, n, s, ms);
-  return Pad(y, 4) + Pad(m, 2) + Pad(d, 2) + Pad(h, 2) + Pad(n, 2) + Pad(s, 2) + Pad(ms, 3);
-}
-
 }  // namespace
 
 TAppServer::TAppServer(const AnsiString& databaseFile, TServerSettings settings)
@@ -45,7 +31,7 @@ TAppServer::TAppServer(const AnsiString& databaseFile, TServerSettings settings)
   Method("Whatis", [this](VariantArgs& a) {
     session_.RequireAccepted();
     AnsiString name = xkv::UpperCase(xkv::Trim(Arg(a, 0).ToStr()));
-    if (name == "TODAY") return Variant(Today());
+    if (name == "TODAY") return Variant(ServerTimeStamp());
     if (name == "SQLTYPE") return Variant(kServerSqlType);
     if (name == "SEQNO") return Variant(session_.SeqNo);
     throw xkv::EOleException("Whatis: unknown item " + name, 2, kAppServerProgId);
@@ -94,15 +80,17 @@ void TAppServer::MakeProviders() {
   AddProvider("pvdConSave", std::move(schemes));
 }
 
-AnsiString RegisteredDatabase() {
+AnsiString RegisteredPath(const AnsiString& progId, const AnsiString& value) {
   xkv::TRegistry reg;
   reg.SetRootKey(xkv::HKEY_CLASSES_ROOT);
-  if (!reg.OpenKeyReadOnly(kAppServerProgId) || xkv::Trim(reg.ReadString("Database")).empty())
-    throw xkv::EOleSysError(AnsiString(kAppServerProgId) + ": no database registered (HKEY_CLASSES_ROOT\\" +
-                            kAppServerProgId + ", value Database)");
-  AnsiString file = xkv::Trim(reg.ReadString("Database"));
+  if (!reg.OpenKeyReadOnly(progId) || xkv::Trim(reg.ReadString(value)).empty())
+    throw xkv::EOleSysError(progId + ": no " + value + " registered (HKEY_CLASSES_ROOT\\" + progId + ", value " +
+                            value + ")");
+  AnsiString file = xkv::Trim(reg.ReadString(value));
   return file[0] == xkv::PathDelim ? file : xkv::ExtractFilePath(xkv::RegistryFileName()) + file;
 }
+
+AnsiString RegisteredDatabase(const AnsiString& progId) { return RegisteredPath(progId, "Database"); }
 
 void RegisterAppServer(const AnsiString& databaseFile) {
   xkv::RegisterComServer(kAppServerProgId, [databaseFile]() -> xkv::DispatchPtr {

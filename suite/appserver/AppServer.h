@@ -42,10 +42,12 @@ private:
   TSchemeProvider* schemes_ = nullptr;
 };
 
-// The database of the in-process server: the value "Database" of the registry key
-// HKEY_CLASSES_ROOT\COPNV01S.Class1 (a relative name is taken from the registry file's folder).
-// Raises EOleSysError when it is not set.
-AnsiString RegisteredDatabase();
+// A file or folder an automation server of the installation is registered with: the value of the
+// registry key HKEY_CLASSES_ROOT\<progId> (a relative name is taken from the registry file's
+// folder). Raises EOleSysError when it is not set.
+AnsiString RegisteredPath(const AnsiString& progId, const AnsiString& value);
+// The database of an in-process server (by default the application server's): its value "Database".
+AnsiString RegisteredDatabase(const AnsiString& progId = kAppServerProgId);
 
 // Registers COPNV01S.Class1 as a built-in automation server; with an empty file name each object
 // opens RegisteredDatabase().

@@ -16,6 +16,14 @@ namespace {
 using xkv::SameText;
 
 const char* const kStampedOnInsert[] = {"COMPANY", "CREATOR", "USR_GROUP"};
+// Columns a status change writes beside the status itself.
+const char* const kStampedOnEdit[] = {"FLAG", "MODIFIER", "MODI_DATE"};
+
+// A status as the rules compare it: blank counts as "N", not confirmed.
+AnsiString StatusOf(const AnsiString& text) {
+  AnsiString s = xkv::Trim(text);
+  return s.empty() ? AnsiString("N") : s;
+}
 
 // A refused change.
 struct UpdateFailure {
@@ -107,7 +115,7 @@ private:
 // What is stored of a row found by its key.
 struct TDeltaResolver::Stored {
   Variant Flag;
-  AnsiString Company, Creator, Group;
+  AnsiString Company, Creator, Group, Status;
 };
 
 // One change of one table: its values by field name and the SQL that applies it.
@@ -130,12 +138,15 @@ public:
   const Variant& New(size_t field) const { return Element(new_, field); }
   const Variant& OldOf(const AnsiString& name) const { return Old(Index(name)); }
   const Variant& NewOf(const AnsiString& name) const { return New(Index(name)); }
-  bool HasColumn(const char* name) const { return table_.Find(name) != nullptr; }
+  bool HasColumn(const AnsiString& name) const { return table_.Find(name) != nullptr; }
 
   // The row as it was read, by the key columns; with the FLAG check.
-  Stored Load(const std::vector<AnsiString>& keys, const std::vector<Variant>& keyValues, const char* verb) const {
+  // With a status column, its value is read too.
+  Stored Load(const std::vector<AnsiString>& keys, const std::vector<Variant>& keyValues, const char* verb,
+              const AnsiString& statusColumn = {}) const {
     AnsiString sql = "SELECT " + Column("FLAG") + ", " + Column("COMPANY") + ", " + Column("CREATOR") + ", " +
-                     Column("USR_GROUP") + " FROM " + QuoteName(table_.Name()) + " WHERE " + KeyCondition(keys);
+                     Column("USR_GROUP") + ", " + (statusColumn.empty() ? AnsiString("NULL") : Column(statusColumn)) +
+                     " FROM " + QuoteName(table_.Name()) + " WHERE " + KeyCondition(keys);
     TSqlStatement st = session_.Writer().Prepare(sql);
     BindKeys(st, 1, keyValues);
     Stored s;
@@ -144,6 +155,7 @@ public:
     s.Company = st.Text(1);
     s.Creator = st.Text(2);
     s.Group = st.Text(3);
+    s.Status = st.Text(4);
     if (HasColumn("FLAG") && HasField("FLAG") && !OldOf("FLAG").IsEmpty() &&
         !(OldOf("FLAG").IsNull() ? s.Flag.IsNull() : !s.Flag.IsNull() && s.Flag.AsDouble() == OldOf("FLAG").AsDouble()))
       Refuse("资料已被其他用户修改, 请重新查询后再保存", ueChanged, Context(verb));
@@ -233,6 +245,25 @@ public:
 
   const TTableInfo& Table() const { return table_; }
 
+  // The new value of a field the delta gives, trimmed; '' when the packet lacks the field or the
+  // delta leaves it as it was.
+  bool Gives(const AnsiString& name) const { return !name.empty() && HasField(name) && !NewOf(name).IsEmpty(); }
+  AnsiString GivenText(const AnsiString& name) const {
+    return Gives(name) && !NewOf(name).IsNull() ? xkv::Trim(NewOf(name).ToStr()) : AnsiString();
+  }
+
+  // Whether the delta sets a field outside the named ones and the stamps a status change writes.
+  bool ChangesBesides(std::initializer_list<AnsiString> names) const {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (New(i).IsEmpty()) continue;
+      bool listed = false;
+      for (const AnsiString& n : names) listed = listed || SameText(fields_[i], n);
+      for (const char* n : kStampedOnEdit) listed = listed || SameText(fields_[i], n);
+      if (!listed) return true;
+    }
+    return false;
+  }
+
   // A modify or delete of a row with a FLAG column must carry the FLAG it read; a modify must also
   // advance it by the clients' rule, (old + 1) mod 1000. Otherwise nothing is written.
   void CheckFlag(bool advances, const char* verb) const {
@@ -257,7 +288,9 @@ private:
       if (SameText(fields_[i], name)) return i;
     Refuse("资料包中没有栏位 " + name, ueInvalid, Context("APPLY"));
   }
-  AnsiString Column(const char* name) const { return HasColumn(name) ? QuoteName(name) : AnsiString("NULL"); }
+  AnsiString Column(const AnsiString& name) const {
+    return table_.Find(name) ? QuoteName(name) : AnsiString("NULL");
+  }
   static AnsiString KeyCondition(const std::vector<AnsiString>& keys) {
     AnsiString where;
     for (const AnsiString& k : keys) where += (where.empty() ? "" : " AND ") + QuoteName(k) + " = ?";
@@ -301,7 +334,9 @@ Variant TDeltaResolver::Apply(const Variant& delta, int maxErrors, int& errorCou
   for (int i = 0; i < count; ++i) ApplyMaster(i, xkv::ProtocolPart(delta, i, "delta"), errors);
   TApplyResult result{xkv::VarArrayOf(errors), static_cast<int>(errors.size())};
   errorCount = result.ErrorCount;
-  if (maxErrors >= 0 && errorCount > maxErrors) {
+  bool refusedRight = false;
+  for (const Variant& e : errors) refusedRight = refusedRight || e[xkv::erCode].AsInteger() == ueNoRight;
+  if (refusedRight || (maxErrors >= 0 && errorCount > maxErrors)) {
     session_.SeqNo = seqNo;
     return result.Errors;
   }
@@ -350,9 +385,13 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
     Change c(session_, t.MasterTable, masterFields_, delta);
     Variant nested = t.HasDetail() ? c.New(masterFields_.size() - 1) : Variant();
     std::vector<Variant> keys;
+    AnsiString status;   // the document's status once the change is made
     switch (c.Kind()) {
       case xkv::ukInsert: {
         if (!rights.CanAdd()) Refuse("您没有新增资料的权限", ueNoRight, c.Context("INSERT"));
+        status = StatusOf(c.GivenText(t.StatusField));
+        if (!t.StatusField.empty() && status != "N")
+          Refuse("新单据须为未审核状态, 审核须经审核交易", ueNoRight, c.Context("INSERT"));
         Values values = c.NewValues();
         c.StampInsert(values);
         if (session_.IsSeq) Number(c, values);
@@ -369,9 +408,17 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
       }
       case xkv::ukModify: {
         std::vector<Variant> oldKeys = c.OldKeys(t.MasterKeys, {});
-        Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE");
-        if (!rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
-          Refuse("您没有修改此资料的权限", ueNoRight, c.Context("UPDATE"));
+        Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE", t.StatusField);
+        status = StatusOf(stored.Status);
+        bool statusChanges = c.Gives(t.StatusField) && StatusOf(c.GivenText(t.StatusField)) != status;
+        if (statusChanges) {
+          CheckStatusChange(c, stored, status, StatusOf(c.GivenText(t.StatusField)));
+          status = StatusOf(c.GivenText(t.StatusField));
+        }
+        bool edits = !statusChanges || c.ChangesBesides({t.StatusField, t.HasDetail() ? masterFields_.back() : AnsiString()}) ||
+                     LinesEdited(nested, status);
+        if (edits && !rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
+          Refuse(TServerRights::Refusal(TServerRights::raModify), ueNoRight, c.Context("UPDATE"));
         c.CheckFlag(true, "UPDATE");
         Values values = c.NewValues();
         c.StampUpdate(values, stored);
@@ -384,11 +431,11 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         keys = c.OldKeys(t.MasterKeys, {});
         Stored stored = c.Load(t.MasterKeys, keys, "DELETE");
         if (!rights.Can(TServerRights::raDelete, stored.Creator, stored.Group))
-          Refuse("您没有删除此资料的权限", ueNoRight, c.Context("DELETE"));
+          Refuse(TServerRights::Refusal(TServerRights::raDelete), ueNoRight, c.Context("DELETE"));
         c.CheckFlag(false, "DELETE");
         // A document goes whole or not at all: a refused line refuses the delete.
         std::vector<Variant> lineErrors;
-        ApplyDetails(index, nested, keys, lineErrors);
+        ApplyDetails(index, nested, keys, status, lineErrors);
         if (!lineErrors.empty()) {
           const Variant& line = lineErrors.front();
           Refuse(xkv::ProtocolPart(line, xkv::erMessage, "error").AsString() + " (" +
@@ -401,14 +448,15 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
       }
       case xkv::ukUnchanged: {
         keys = c.OldKeys(t.MasterKeys, {});
-        Stored stored = c.Load(t.MasterKeys, keys, "FIND");
+        Stored stored = c.Load(t.MasterKeys, keys, "FIND", t.StatusField);
+        status = StatusOf(stored.Status);
         if (!xkv::VarIsEmpty(nested) && !rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
-          Refuse("您没有修改此资料的权限", ueNoRight, c.Context("UPDATE"));
+          Refuse(TServerRights::Refusal(TServerRights::raModify), ueNoRight, c.Context("UPDATE"));
         break;
       }
       default: Refuse("未知的变更类别", ueInvalid, c.Context("APPLY"));
     }
-    if (!nested.IsEmpty()) ApplyDetails(index, nested, keys, errors);
+    if (!nested.IsEmpty()) ApplyDetails(index, nested, keys, status, errors);
     savepoint.Release();
   } catch (const UpdateFailure& f) {
     errors.push_back(xkv::UpdateError({index}, f.Message, f.Code, f.Context));
@@ -417,8 +465,30 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
   }
 }
 
+void TDeltaResolver::CheckStatusChange(const Change& c, const Stored& stored, const AnsiString& from,
+                                       const AnsiString& to) {
+  bool voiding = (from == "N" && to == "V") || (from == "V" && to == "N");
+  if (!voiding)
+    Refuse("单据状态不可由 " + from + " 改为 " + to + ", 审核与取消审核须经审核交易", ueNoRight, c.Context("UPDATE"));
+  if (!session_.Rights().Can(TServerRights::raVoid, stored.Creator, stored.Group))
+    Refuse(TServerRights::Refusal(TServerRights::raVoid), ueNoRight, c.Context("UPDATE"));
+}
+
+bool TDeltaResolver::LinesEdited(const Variant& nested, const AnsiString& status) {
+  const TProgramTables& t = session_.Tables();
+  if (nested.IsEmpty()) return false;
+  if (t.BodyStatusField.empty()) return true;
+  for (int j = 0; j < xkv::ProtocolCount(nested, "nested delta"); ++j) {
+    Change line(session_, t.DetailTable, detailFields_, xkv::ProtocolPart(nested, j, "nested delta"));
+    if (line.Kind() != xkv::ukModify || line.ChangesBesides({t.BodyStatusField}) ||
+        StatusOf(line.GivenText(t.BodyStatusField)) != status)
+      return true;
+  }
+  return false;
+}
+
 void TDeltaResolver::ApplyDetails(int masterIndex, const Variant& nested, const std::vector<Variant>& masterKeys,
-                                  std::vector<Variant>& errors) {
+                                  const AnsiString& status, std::vector<Variant>& errors) {
   const TProgramTables& t = session_.Tables();
   int nestedField = static_cast<int>(masterFields_.size()) - 1;
   int count = xkv::ProtocolCount(nested, "nested delta");
@@ -426,6 +496,8 @@ void TDeltaResolver::ApplyDetails(int masterIndex, const Variant& nested, const 
     Savepoint savepoint(session_.Writer(), savepoint_);
     try {
       Change c(session_, t.DetailTable, detailFields_, xkv::ProtocolPart(nested, j, "nested delta"));
+      if (c.Gives(t.BodyStatusField) && StatusOf(c.GivenText(t.BodyStatusField)) != status)
+        Refuse("单身状态须与单头状态 " + status + " 一致", ueNoRight, c.Context("UPDATE"));
       switch (c.Kind()) {
         case xkv::ukInsert: {
           Values values = c.NewValues();

@@ -10,7 +10,11 @@
 // (old + 1) mod 1000, and one whose stored FLAG differs from the FLAG that was read is refused
 // (another client saved the row since), as is one whose row is gone. Rights are checked again here: add for new documents, modify or
 // delete of the stored document by its CREATOR and USR_GROUP; a change of detail lines counts as a
-// modify of its document. New rows get COMPANY, CREATOR and USR_GROUP of the session, changed rows
+// modify of its document. For a program with a status column, a new document is not confirmed, a
+// saved change of the status is only a void or un-void (with the void right; one that changes
+// nothing else needs no modify right) and lines take the status of their document; confirm and
+// unconfirm are the transaction server's. A change the rights refuse rolls back the whole apply,
+// whatever MaxErrors allows. New rows get COMPANY, CREATOR and USR_GROUP of the session, changed rows
 // its MODIFIER; a delta that changes COMPANY, CREATOR or USR_GROUP is refused. A document is deleted
 // whole or not at all: a refused line refuses it, and the error names that line. Detail rows take the
 // key of their master. With SetIsSeq on, a new master gets the next number in its last key field.
@@ -48,8 +52,14 @@ private:
   class Change;
 
   void ApplyMaster(int index, const Variant& change, std::vector<Variant>& errors);
+  // status: the master's status once its change is made; a line may only take that status.
   void ApplyDetails(int masterIndex, const Variant& nested, const std::vector<Variant>& masterKeys,
-                    std::vector<Variant>& errors);
+                    const AnsiString& status, std::vector<Variant>& errors);
+  // A change of the master's status: only void ("N" to "V") and un-void ("V" to "N"), with the
+  // void right; confirm and unconfirm belong to the transaction server.
+  void CheckStatusChange(const Change& c, const Stored& stored, const AnsiString& from, const AnsiString& to);
+  // Whether the nested changes edit the lines beyond taking the master's new status.
+  bool LinesEdited(const Variant& nested, const AnsiString& status);
   // The key of a detail line of the nested delta below its master's key ("D01"), naming it in a message.
   AnsiString LineName(const Variant& nested, int line);
   // The next number of the numbered key field (SEQ_FIELD, else the last master key) of a new master.

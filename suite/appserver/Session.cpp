@@ -2,6 +2,7 @@
 #include "suite/appserver/Session.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
 #include "platform/rtl/SysUtils.h"
 #include "suite/appserver/SqlGuard.h"
 
@@ -99,6 +100,13 @@ TConnectResult TSession::Connect(const Variant& connectParams) {
   return crAccepted;
 }
 
+TConnectResult TSession::ConnectUser(const AnsiString& program, const AnsiString& user, const AnsiString& company) {
+  TSqlStatement st = Writer().Prepare("SELECT MA003 FROM ADMMA WHERE MA001 = ?");
+  st.BindText(1, company);
+  AnsiString database = st.Step() ? st.Text(0) : AnsiString();
+  return Connect(xkv::VarArrayOf({Variant(program), Variant(user), Variant(company), Variant(database)}));
+}
+
 TConnectResult TSession::CheckIdentity(const Variant& params) {
   if (!params.IsArray() || params.DimCount() != 1) return crMalformed;
   AnsiString program = xkv::UpperCase(ParamText(params, 0));
@@ -179,6 +187,7 @@ void TSession::LoadTables() {
   if (tables_.MasterKeys.empty()) throw xkv::EDatabaseError("Program " + program_ + ": M11_KEY is not configured");
   if (tables_.HasDetail() && tables_.DetailKeys.size() <= tables_.MasterKeys.size())
     throw xkv::EDatabaseError("Program " + program_ + ": D11_KEY must extend M11_KEY");
+  LoadStatusFields();
 
   std::unique_ptr<TSqlDatabase> reader = OpenReader();
   TSqlGuard guard(*reader);
@@ -193,6 +202,26 @@ void TSession::LoadTables() {
   for (const char* name : {"M11_TABLE", "D11_TABLE", "H11_TABLE", "F11_TABLE"})
     if (!Trim(params_.Get(name)).empty()) readable_.insert(xkv::UpperCase(Trim(params_.Get(name))));
   for (const AnsiString& t : SplitList(params_.Get("READ_TABLES"))) readable_.insert(xkv::UpperCase(t));
+}
+
+void TSession::LoadStatusFields() {
+  struct Column {
+    const char* Param;
+    AnsiString TProgramTables::*Field;
+    bool Detail;
+  };
+  const Column columns[] = {{"STATUS_FIELD", &TProgramTables::StatusField, false},
+                            {"BODY_STATUS_FIELD", &TProgramTables::BodyStatusField, true},
+                            {"CONFIRM_DATE_FIELD", &TProgramTables::ConfirmDateField, false},
+                            {"CONFIRMER_FIELD", &TProgramTables::ConfirmerField, false}};
+  for (const Column& c : columns) {
+    AnsiString name = Trim(params_.Get(c.Param));
+    if (name.empty()) continue;
+    const AnsiString& table = c.Detail ? tables_.DetailTable : tables_.MasterTable;
+    if (table.empty() || !Table(table).Find(name))
+      throw xkv::EDatabaseError("Program " + program_ + ": " + c.Param + " names no column of its tables");
+    tables_.*c.Field = name;
+  }
 }
 
 const TTableInfo& TSession::Table(const AnsiString& name) {

@@ -43,12 +43,16 @@ private:
   std::vector<Param> params_;
 };
 
-// The program's master and detail tables, keys and select texts (server parameters M11_ and D11_).
+// The program's master and detail tables, keys and select texts (server parameters M11_ and D11_),
+// and, for a program whose documents are confirmed, its status columns (server parameters
+// STATUS_FIELD and BODY_STATUS_FIELD: "N" or '' not confirmed, "Y" confirmed, "V" void, "U"
+// confirmation withdrawn; CONFIRM_DATE_FIELD and CONFIRMER_FIELD of the master).
 struct TProgramTables {
   AnsiString MasterTable, MasterSelect;
   std::vector<AnsiString> MasterKeys;
   AnsiString DetailTable, DetailSelect;
   std::vector<AnsiString> DetailKeys;
+  AnsiString StatusField, BodyStatusField, ConfirmDateField, ConfirmerField;
   bool HasDetail() const { return !DetailTable.empty(); }
 };
 
@@ -65,6 +69,9 @@ public:
   // Checks ConnectParams [program, user, company, database, connect flag, program flag] and, when
   // they are accepted, loads the parameters, tables and rights. A refusal leaves nothing loaded.
   TConnectResult Connect(const Variant& connectParams);
+  // Connect for a server of the installation that acts for the user its caller names: the
+  // company's own database name completes the parameters.
+  TConnectResult ConnectUser(const AnsiString& program, const AnsiString& user, const AnsiString& company);
   bool Accepted() const { return accepted_; }
   // Raises EOleException unless a Connect was accepted.
   void RequireAccepted() const;
@@ -92,6 +99,7 @@ private:
   TConnectResult CheckIdentity(const Variant& params);
   void LoadParams();
   void LoadTables();
+  void LoadStatusFields();
 
   AnsiString file_;
   TServerSettings settings_;

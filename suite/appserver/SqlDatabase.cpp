@@ -10,6 +10,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "suite/appserver/SqlRewriter.h"
 
 namespace suite::appserver {
@@ -46,6 +47,10 @@ double MonotonicSeconds() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+AnsiString ServerTimeStamp() {
+  return xkv::FormatDateTime("yyyymmddhhnnsszzz", xkv::Now());
 }
 
 // Statements.

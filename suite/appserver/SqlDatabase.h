@@ -107,5 +107,7 @@ private:
 
 // Seconds of a monotonic clock.
 double MonotonicSeconds();
+// The server's local time as "YYYYMMDDhhnnsszzz" (the audit columns' stamp).
+AnsiString ServerTimeStamp();
 
 }  // namespace suite::appserver

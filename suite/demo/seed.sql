@@ -4,7 +4,8 @@
 INSERT INTO ADMMA VALUES ('DEMO', '华东演示制造有限公司', 'DEMO'), ('DEMO2', '华南演示贸易有限公司', 'DEMO2');
 
 INSERT INTO ADMMB (MB001, MB002, MB003, MB008, MB009, MB010, MB011, MB012, MB013) VALUES
-  ('VORN74', '分录设置作业', 'VORR74', 'N', 'E', 'VOR', 'Journal-Entry Settings', '分錄設置作業', 'VORN74C');
+  ('VORN74', '分录设置作业', 'VORR74', 'N', 'E', 'VOR', 'Journal-Entry Settings', '分錄設置作業', 'VORN74C'),
+  ('INVN01', '领料单作业', 'INVR01', 'N', 'E', 'INV', 'Stock Requisitions', '領料單作業', 'INVN01C');
 
 INSERT INTO ADMMC (MC001, MC002, MC003) VALUES
   ('DEMO', 'XKV002', 'DEMO'),
@@ -24,22 +25,32 @@ INSERT INTO ADMMC (MC001, MC002, MC003) VALUES
   ('DEMO', 'SYS174', 'N');
 
 -- Users: DS administers; U01 and U02 keep the settings of group G01; U03 of G02 only reads;
--- U04 has left and may no longer sign in; U05 works for the second company.
+-- U04 has left and may no longer sign in; U05 works for the second company; U06 of G02 may not delete.
 INSERT INTO ADMMF VALUES
   ('DS', '系统管理员', 'DEMO', 'ADMIN', 'Y'),
   ('U01', '张伟', 'DEMO', 'G01', 'Y'),
   ('U02', '李娜', 'DEMO', 'G01', 'Y'),
   ('U03', '王芳', 'DEMO', 'G02', 'Y'),
   ('U04', '赵磊', 'DEMO', 'G02', 'N'),
-  ('U05', '陈静', 'DEMO2', 'G03', 'Y');
+  ('U05', '陈静', 'DEMO2', 'G03', 'Y'),
+  ('U06', '刘洋', 'DEMO', 'G02', 'Y');
 INSERT INTO ADMMG VALUES ('DS', 'G01'), ('DS', 'G02'), ('U03', 'G01');
 
 -- POWER_DATA: field 2 "Y" decides per document; field 3 positions 2-6 modify, delete, confirm,
--- unconfirm, print of own documents, 9 add; fields 4 and 5 the same for group and other documents.
+-- unconfirm, print of own documents, 9 add, 12 void; fields 4 and 5 positions 2-6 the same and 7
+-- void for group and other documents. ADMIN may do everything; G01 everything with its own and its
+-- group's documents, nothing with others' (nor unconfirm its group's requisitions); U03 only
+-- queries and prints; U06 deletes nothing, changes its own and its group's documents and may
+-- confirm others' requisitions.
 INSERT INTO ADMMH VALUES
   ('ADMIN', 'VORN74', 'Y,Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY', ''),
   ('G01', 'VORN74', 'Y,Y,Y,YYYYYYYYYYYY,YYYYYYY,NNNNNNN', ''),
-  ('U03', 'VORN74', 'Y,Y,N,YNNNNYNNNNNN,NNNNNNN,NNNNNNN', '');
+  ('U03', 'VORN74', 'Y,Y,N,YNNNNYNNNNNN,NNNNNNN,NNNNNNN', ''),
+  ('U06', 'VORN74', 'Y,Y,Y,YYNYYYYYYYYY,YYNYYYY,NNNNNYN', ''),
+  ('ADMIN', 'INVN01', 'Y,Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY', ''),
+  ('G01', 'INVN01', 'Y,Y,Y,YYYYYYYYYYYY,YYYYNYY,NNNNNNN', ''),
+  ('U03', 'INVN01', 'Y,Y,N,YNNNNYNNNNNN,NNNNNNN,NNNNNNN', ''),
+  ('U06', 'INVN01', 'Y,Y,Y,YYNYYYYYYYYY,YYNYYYY,NNNYNYN', '');
 
 -- Group G02 may use the departments D01 and D02 only.
 INSERT INTO ADMMI VALUES
@@ -61,7 +72,16 @@ INSERT INTO ADMMS (MS001, MS002, MS003, MS004, MS005) VALUES
   ('VORN74', '', 'H11_KEY', '', 'Y'),
   ('VORN74', '', 'F11_TABLE', '', 'Y'),
   ('VORN74', '', 'F11_KEY', '', 'Y'),
-  ('VORN74', '', 'READ_TABLES', 'CMSMQ,CMSME,ACTMA', 'N');
+  ('VORN74', '', 'READ_TABLES', 'CMSMQ,CMSME,ACTMA', 'N'),
+  ('INVN01', '', 'M11_TABLE', 'INVTA', 'Y'),
+  ('INVN01', '', 'M11_KEY', 'TA001,TA002', 'Y'),
+  ('INVN01', '', 'D11_TABLE', 'INVTB', 'Y'),
+  ('INVN01', '', 'D11_KEY', 'TB001,TB002,TB003', 'Y'),
+  ('INVN01', '', 'STATUS_FIELD', 'TA006', 'N'),
+  ('INVN01', '', 'BODY_STATUS_FIELD', 'TB006', 'N'),
+  ('INVN01', '', 'CONFIRM_DATE_FIELD', 'TA007', 'N'),
+  ('INVN01', '', 'CONFIRMER_FIELD', 'TA008', 'N'),
+  ('INVN01', '', 'READ_TABLES', 'CMSMQ,CMSME', 'N');
 
 INSERT INTO ADMMT VALUES ('DEMO', 'VORN74',
   '<?xml version="1.0" encoding="GB2312"?><MT_User CompanyID="DEMO" ProgID="VORN74"><Components><Component ID="edMB019"><Hint>[F2]常用语查询</Hint><DisplayLabel>备注说明</DisplayLabel></Component><Component ID="edMB003"><Required>-1</Required></Component></Components><gdBody1><Field ID="MC005"><DisplayWidth>24</DisplayWidth><DisplayLabel>部门备注</DisplayLabel></Field><Field ID="UDF01"><ControlType>Combo</ControlType><DefaultText>常规</DefaultText></Field></gdBody1></MT_User>');
@@ -127,6 +147,25 @@ INSERT INTO VORMC (MC001, MC002, MC003, MC004, MC005, MC006, COMPANY, CREATOR, U
   ('Y4', '5101', 'D02', '5001', '', '1403', 'DEMO', 'U01', 'G01', '20240105093012345', 1),
   ('Y4', '5101', 'D04', '6601', '样品领用', '', 'DEMO', 'U02', 'G01', '20240312141503120', 1);
 
+-- Stock requisitions of both groups in every status.
+INSERT INTO INVTA (TA001, TA002, TA003, TA004, TA005, TA006, TA007, TA008,
+                   COMPANY, CREATOR, USR_GROUP, CREATE_DATE, FLAG) VALUES
+  ('5101', '20240115001', '20240115', 'D02', '一号线领料', 'N', '', '', 'DEMO', 'U01', 'G01', '20240115083000000', 1),
+  ('5101', '20240116001', '20240116', 'D03', '', 'Y', '20240117', 'U01', 'DEMO', 'U02', 'G01', '20240116090000000', 2),
+  ('5101', '20240118001', '20240118', 'D01', '作废', 'V', '', '', 'DEMO', 'DS', 'ADMIN', '20240118100000000', 2),
+  ('5101', '20240120001', '20240120', 'D02', '退料', 'N', '', '', 'DEMO', 'U03', 'G02', '20240120110000000', 1),
+  ('5101', '20240122001', '20240122', 'D01', '', 'N', '', '', 'DEMO', 'U06', 'G02', '20240122141500000', 1),
+  ('5101', '20240123001', '20240123', 'D02', '待重审', 'U', '', '', 'DEMO', 'U01', 'G01', '20240123093000000', 3),
+  ('5101', '20240125001', '20240125', 'D04', '', 'N', '', '', 'DEMO', '', '', '', 999);
+INSERT INTO INVTB (TB001, TB002, TB003, TB004, TB005, TB006, COMPANY, CREATOR, USR_GROUP, FLAG) VALUES
+  ('5101', '20240115001', '0001', 'M-1001', 20, 'N', 'DEMO', 'U01', 'G01', 1),
+  ('5101', '20240115001', '0002', 'M-1002', 5, 'N', 'DEMO', 'U01', 'G01', 1),
+  ('5101', '20240116001', '0001', 'M-1001', 8, 'Y', 'DEMO', 'U02', 'G01', 2),
+  ('5101', '20240118001', '0001', 'M-2001', 1, 'V', 'DEMO', 'DS', 'ADMIN', 2),
+  ('5101', '20240120001', '0001', 'M-1002', 2, 'N', 'DEMO', 'U03', 'G02', 1),
+  ('5101', '20240122001', '0001', 'M-3001', 12, 'N', 'DEMO', 'U06', 'G02', 1),
+  ('5101', '20240123001', '0001', 'M-1001', 4, 'U', 'DEMO', 'U01', 'G01', 3);
+
 -- The host's messages (E 000032 and I 200010 carry a finished text as their one argument).
 INSERT INTO ADMMM VALUES
   ('C', '000001', '确定要删除当前资料吗?', 'Delete the current record?'),
@@ -155,6 +194,16 @@ INSERT INTO ADMMM VALUES
   ('E', '200129', '通知被拒绝!%s', 'The notice was refused.%s'),
   ('E', '200130', '单据已在签核队列中!%s', 'The document is already waiting for sign-off.%s'),
   ('E', '200132', '找不到签核设置!%s', 'No sign-off settings.%s'),
+  ('E', '200140', '单据 %s 不存在!', 'Document %s does not exist.'),
+  ('E', '200141', '单据 %s 已作废!', 'Document %s is void.'),
+  ('E', '200142', '单据 %s 已审核!', 'Document %s is already confirmed.'),
+  ('E', '200143', '单据 %s 尚未审核, 不可取消审核!', 'Document %s is not confirmed.'),
+  ('E', '200144', '单据 %s 已被其他用户修改, 请重新查询!', 'Document %s was changed by another user. Query it again.'),
+  ('E', '200145', '您没有审核单据 %s 的权限!', 'You may not confirm document %s.'),
+  ('E', '200146', '您没有取消审核单据 %s 的权限!', 'You may not unconfirm document %s.'),
+  ('E', '200147', '您没有作废单据 %s 的权限!', 'You may not void document %s.'),
+  ('E', '200148', '审核日期 %s 无效!', 'Invalid confirm date %s.'),
+  ('E', '200149', '审核交易无法执行!%s', 'The transaction cannot run.%s'),
   ('E', '200570', '您没有单头资料的基础资料权限!%s', 'No base-data rights for the header.%s'),
   ('E', '200571', '您没有以下单头资料的基础资料权限:%s', 'No base-data rights for these header rows:%s'),
   ('E', '200572', '您没有单身资料的基础资料权限!%s', 'No base-data rights for the lines.%s'),

@@ -323,7 +323,7 @@ TEST_F(DeltaTest, MaxErrorsDecidesWhetherTheRestIsKept) {
   TServerClient c = Client("U01");
   Read(c);
   Variant good = EditRemark(Document("5102"), "好");
-  Variant bad = EditRemark(Document("5802"), "坏");   // another group's document
+  Variant bad = EditRemark(Document("5101"), AnsiString(256, 'x'));   // longer than its column
   Errors(c, VarArrayOf({good, bad}), 0);
   EXPECT_EQ(errorCount_, 1);
   EXPECT_EQ(Query("SELECT MB019 FROM VORMB WHERE MB002 = '5102'"), "") << "rolled back whole";

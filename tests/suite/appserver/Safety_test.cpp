@@ -27,7 +27,7 @@ protected:
   }
   void ExpectNothingChanged() {
     EXPECT_EQ(Query("SELECT count(*) || '/' || sum(FLAG) FROM VORMB"), "4/6.0");
-    EXPECT_EQ(Query("SELECT count(*) FROM ADMMF"), "6");
+    EXPECT_EQ(Query("SELECT count(*) FROM ADMMF"), "7");
     EXPECT_EQ(Query("SELECT count(*) FROM ADMCS"), "1");
   }
 };

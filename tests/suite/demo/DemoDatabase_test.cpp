@@ -1,6 +1,6 @@
 // The demo installation's database: make-demo with a build folder creates the demo company's
 // database and registers the in-process application server, which serves it to the module, the
-// look-up server and the spreadsheet application.
+// look-up server, the spreadsheet application and the transaction server.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,6 +40,15 @@ TEST(DemoDatabase, MakeDemoRegistersTheServerOfTheDemoCompany) {
   xkv::Variant excel = xkv::CreateOleObjectV("Excel.Application");
   EXPECT_EQ(excel.Get("SheetsInNewWorkbook").AsInteger(), 3);
   excel.Call("Quit");
+
+  // The transaction server over the same database: U01 may confirm its own requisition.
+  xkv::Variant transactions = xkv::CreateOleObjectV("TranzorC.Class1");
+  xkv::Variant detail = xkv::VarArrayOf({"", "N", "DO", "5101", "20240115001", "1", "", "", "INVN01"});
+  xkv::VariantArgs request{xkv::VarArrayOf({"TXNINVN01", "DEMO", "S", "U01", "", detail, "936", "936", false,
+                                            xkv::Variant()}),
+                           xkv::VarArrayOf({"Tranzor.TxnManager", "INVN01"})};
+  EXPECT_TRUE(transactions.Invoke("DoCheck", xkv::ikMethod, request).AsBoolean())
+      << transactions.Get("ErrorDescript").AsString();
   unsetenv("XKV_REGISTRY");
 
   // The client folder holds what the module loads from its installation.
