@@ -415,8 +415,8 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
           CheckStatusChange(c, stored, status, StatusOf(c.GivenText(t.StatusField)));
           status = StatusOf(c.GivenText(t.StatusField));
         }
-        bool edits = !statusChanges || c.ChangesBesides({t.StatusField, t.HasDetail() ? masterFields_.back() : AnsiString()}) ||
-                     LinesEdited(nested, status);
+        AnsiString nestedField = t.HasDetail() ? masterFields_.back() : AnsiString();
+        bool edits = !statusChanges || c.ChangesBesides({t.StatusField, nestedField}) || LinesEdited(nested, status);
         if (edits && !rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
           Refuse(TServerRights::Refusal(TServerRights::raModify), ueNoRight, c.Context("UPDATE"));
         c.CheckFlag(true, "UPDATE");
