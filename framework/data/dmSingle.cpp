@@ -444,12 +444,10 @@ bool TdmSingle::CheckModifyRights() {
 
 void TdmSingle::cdsMainReconcileError(xkv::TCustomClientDataSet*, xkv::EReconcileError* E, xkv::TUpdateKind,
                                       xkv::TReconcileAction&) {
-  AnsiString text = E->Message();
-  if (auto* form = dynamic_cast<TXKForm*>(Owner())) {
-    form->MsgDlg(form->XkConverter->ProgramToDisplay(Variant(text)).ToStr(), xkv::mtError, {xkv::mbOK});
-  } else {
-    xkv::MessageDlg(text, xkv::mtError, {xkv::mbOK}, 0);
-  }
+  Variant text(E->Message());
+  if (auto* owner = dynamic_cast<IOwnerForm*>(Owner())) owner->ConvertForDisplay(Variant(E->Message()), text);
+  if (auto* form = dynamic_cast<TXKForm*>(Owner())) form->MsgDlg(text.ToStr(), xkv::mtError, {xkv::mbOK});
+  else xkv::MessageDlg(text.ToStr(), xkv::mtError, {xkv::mbOK}, 0);
   AnsiString failed = GetPackageMessage(false, "TdmSingle", "sFailedSave", "保存失败");
   try {
     WriteAlertLog(AlertLogName(), "Single" + failed + "Context :" + E->Context(), "D");

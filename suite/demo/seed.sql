@@ -95,6 +95,15 @@ INSERT INTO ADMCS VALUES
 
 INSERT INTO ADMMD VALUES ('VORMB', 'UDF01', '备用说明', 'Spare note');
 
+-- User-defined fields of the journal-entry settings: the name of a fixed account, and the names of the
+-- inventory account of a setting and of the debit account of a line (related fields).
+INSERT INTO ADMTK VALUES ('VOR74UDF', '分录设置自定义栏位', 'Y');
+INSERT INTO ADMTL (TL001, TL002, TL003, TL005, TL006, TL010, TL011, TL012, TL013) VALUES
+  ('VOR74UDF', '0001', 'VORN74', 'Z01', 'UDF01', 'Y', 1, '', 'SELECT MA002 FROM $$ACTMA WHERE MA001 = ''1403'''),
+  ('VOR74UDF', '0002', 'VORN74', 'Z01', 'UDF02', 'Y', 2, 'VORMB.MB006', 'SELECT MA002 FROM $$ACTMA WHERE MA001 = ?1'),
+  ('VOR74UDF', '0003', 'VORN74', 'Z01D', 'UDF01', 'Y', 1, 'VORMC.MC004', 'SELECT MA002 FROM $$ACTMA WHERE MA001 = ?1'),
+  ('VOR74UDF', '0004', 'VORN74', 'Z01', 'UDF03', 'N', 3, '', 'SELECT ''not in use''');
+
 INSERT INTO CMSMQ (MQ001, MQ002, MQ003, MQ004) VALUES
   ('5101', '领料单', 'Y4', '2'),
   ('5102', '退料单', 'Y4', '2'),

@@ -60,24 +60,39 @@ public:
   int RightsCalls = 0;
 };
 
+// Masters [ID, NAME, QTY, system columns, LINES, EXT]: lines [LK] (none), a header extension [EK]
+// with the rows E1 and E2 for every master.
 inline Variant SingleDefs() {
   using xkv::PacketFieldDef;
-  return WithSystemColumns({PacketFieldDef("ID", xkv::ftString, 4, true), PacketFieldDef("NAME", xkv::ftString, 20),
-                            PacketFieldDef("QTY", xkv::ftFloat)});
+  Variant master = WithSystemColumns({PacketFieldDef("ID", xkv::ftString, 4, true),
+                                      PacketFieldDef("NAME", xkv::ftString, 20), PacketFieldDef("QTY", xkv::ftFloat)});
+  std::vector<Variant> defs(master.Elements());
+  defs.push_back(PacketFieldDef("LINES", xkv::ftDataSet, 0, false, xkv::VarArrayOf({PacketFieldDef("LK", xkv::ftString, 4)})));
+  defs.push_back(PacketFieldDef("EXT", xkv::ftDataSet, 0, false, xkv::VarArrayOf({PacketFieldDef("EK", xkv::ftString, 4)})));
+  return xkv::VarArrayOf(defs);
 }
 
-// Rows (ID, NAME, QTY): M1 "c" 3, M2 "a" 1, M3 "b" 2, ... names and quantities cycling.
+// Rows (ID, NAME, QTY): M1 "c" 1.5, M2 "a" 3, M3 "b" 4.5, ... names and quantities cycling.
 inline Variant SingleRows(int count) {
   std::vector<Variant> rows;
   const char* names[] = {"c", "a", "b"};
   for (int i = 1; i <= count; ++i)
     rows.push_back(xkv::VarArrayOf({"M" + xkv::IntToStr(i), names[(i - 1) % 3], double((i - 1) % 3 + 1) * 1.5, "DEMO",
-                                    "U0", "G0", "20240101", "", "", 0.0}));
+                                    "U0", "G0", "20240101", "", "", 0.0, xkv::VarArrayOf({}),
+                                    xkv::VarArrayOf({xkv::VarArrayOf({"E1"}), xkv::VarArrayOf({"E2"})})}));
+  return xkv::VarArrayOf(rows);
+}
+
+// Colour rows [ID, edNAME]: the colour text of edNAME for every master.
+inline Variant ColorRows(int count) {
+  std::vector<Variant> rows;
+  for (int i = 1; i <= count; ++i) rows.push_back(xkv::VarArrayOf({"M" + xkv::IntToStr(i), "bkcolor=" + xkv::IntToStr(i * 100)}));
   return xkv::VarArrayOf(rows);
 }
 
 // A concrete program's single data module: persistent fields ID, NAME, QTY, a calculated CALC, the
-// system columns; its master from provider pvdSingle.
+// system columns, the lines (cdsBody1) and the header extension (cdsHeadExt); its master from
+// provider pvdSingle.
 class TSingleModule : public vorn::TdmSingle {
 public:
   explicit TSingleModule(xkv::TComponent* owner) : vorn::TdmSingle(owner) {
@@ -89,6 +104,8 @@ public:
     for (const char* name : {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE"})
       AddField<xkv::TStringField>(name, 17);
     AddField<xkv::TFloatField>("FLAG", 0);
+    cdsBody1 = Nested("cdsBody1", AddField<xkv::TDataSetField>("LINES", 0));
+    cdsHeadExt = Nested("cdsHeadExt", AddField<xkv::TDataSetField>("EXT", 0));
   }
   template <class F>
   F* AddField(const char* name, int size) {
@@ -99,18 +116,37 @@ public:
     field->SetDataSet(cdsMain);
     return field;
   }
+  xkv::TClientDataSet* Nested(const char* name, xkv::TDataSetField* field) {
+    auto* dataSet = new xkv::TClientDataSet(this);
+    dataSet->SetName(name);
+    dataSet->SetDataSetField(field);
+    return dataSet;
+  }
+  xkv::TClientDataSet* cdsBody1 = nullptr;
+  xkv::TClientDataSet* cdsHeadExt = nullptr;
 };
 
-// The fake server with the single table as pvdSingle.
+// The fake server with the single table as pvdSingle, its colours as pvdColor, the record count and
+// the base-data limits.
 class TSingleServer : public TFakeAppServer {
 public:
   explicit TSingleServer(int rows) : TFakeAppServer(0, 0) {
     auto single = std::make_unique<xkv::TMemoryProvider>(SingleDefs(), SingleRows(rows));
     Single = single.get();
     AddProvider("pvdSingle", std::move(single));
+    AddProvider("pvdColor", std::make_unique<xkv::TMemoryProvider>(
+                                xkv::VarArrayOf({xkv::PacketFieldDef("ID", xkv::ftString, 4),
+                                                 xkv::PacketFieldDef("edNAME", xkv::ftString, 40)}),
+                                ColorRows(rows)));
     Method("GetRecCount", [rows](VariantArgs&) { return Variant(rows); });
+    Method("GetBaseLimitedRecs", [this](VariantArgs& a) {
+      LimitAreas.push_back(a[0].ToStr());
+      return Limits;
+    });
   }
   xkv::TMemoryProvider* Single = nullptr;
+  Variant Limits;
+  std::vector<AnsiString> LimitAreas;
 };
 
 }  // namespace fakes

@@ -7,6 +7,8 @@
 
 #include "SingleModule.h"
 #include "platform/dbctrls/wwDBComboBox.h"
+#include "platform/ui/StdCtrls.h"
+#include "support/TempFolder.h"
 
 using namespace fakes;
 using vorn::TField;
@@ -18,6 +20,7 @@ class SingleTest : public HostTest {
 protected:
   void SetUp() override {
     HostTest::SetUp();
+    registry.WriteOrkestelKey(folder / "client/");
     form = xkv::New<TSingleForm>(xkv::Application());
     brokers = DemoBrokers(form, host);
     module = xkv::New<TSingleModule>(form);
@@ -30,6 +33,11 @@ protected:
     module->AppServer = module->MIDAS->AppServer();
     module->cdsMain->SetPacketRecords(rows);
     module->cdsMain->Open();
+    module->cdsBody1->Open();
+    module->cdsHeadExt->Open();
+  }
+  AnsiString AlertLog() const {
+    return folder.Read("client/Log/Alert_VORN74_" + xkv::FormatDateTime("yyyymmdd", xkv::Now()) + ".log");
   }
   TField* Field(const char* name) const { return module->cdsMain->FieldByName(name); }
   AnsiString Ids() const {
@@ -40,6 +48,8 @@ protected:
     return ids;
   }
 
+  testsupport::TempFolder folder;
+  testsupport::RegistryScope registry{folder};
   FakeHost host;
   TSingleForm* form = nullptr;
   vorn::TBrokers* brokers = nullptr;
@@ -97,6 +107,21 @@ TEST_F(SingleTest, OnlyASavedNewDocumentIsRemembered) {
   Field("NAME")->SetAsString("refused");
   EXPECT_FALSE(module->ApplyDataSet(module->cdsMain));
   EXPECT_EQ(module->CarryOverList->Values("NAME"), "old ") << "a failed save";
+}
+
+TEST_F(SingleTest, ARefusedSaveIsShownConvertedAndLoggedWithItsContext) {
+  Open();
+  server->Single->Refuse = [](const Variant&, const std::vector<int>&) { return AnsiString("no room"); };
+  module->cdsMain->Edit();
+  Field("NAME")->SetAsString("x");
+  EXPECT_FALSE(module->ApplyDataSet(module->cdsMain));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("Error"), AnsiString::npos) << Boxes()[0];
+  EXPECT_NE(Boxes()[0].find(": <no room> [OK*]"), AnsiString::npos) << Boxes()[0];
+  AnsiString log = AlertLog();
+  EXPECT_NE(log.find("Single保存失败Context :"), AnsiString::npos) << log;
+  EXPECT_NE(log.find("Single保存失败PreviousError :"), AnsiString::npos) << log;
+  EXPECT_EQ(module->cdsMain->ChangeCount(), 1) << "the refused change stays for the form";
 }
 
 TEST_F(SingleTest, PresetValuesFillTheFieldsTheyName) {
@@ -302,6 +327,19 @@ TEST_F(SingleTest, FieldDecimalsComeFromTheFirstGroupListingTheWholeName) {
     EXPECT_EQ(module->GetFieldDecimals(c.Field, -3), c.Decimals) << c.Field;
 }
 
+TEST_F(SingleTest, LocalCurrencyFormatsGiveTheFieldsTheDecimalsOfTheirDigitType) {
+  Open();
+  brokers->Counter = AsVariant(host.Counter);
+  host.Counter->Returns("GETCOUNTER", VarArrayOf({VarArrayOf({"USD", 4, 2, 5, 3})}));
+  brokers->SetSysInfoValue("SYS003", "USD");
+  module->CurrencyFormatSpecs->Add("SYS003||cdtPrice=cdsMain:QTY");
+  module->CurrencyFormatSpecs->Add("cdsMainID||cdtMoney=cdsMain:FLAG");
+  module->ApplyLocalCurrencyFormats();
+  EXPECT_EQ(static_cast<xkv::TNumericField*>(Field("QTY"))->EditFormat, "##0.####");
+  EXPECT_EQ(Field("QTY")->DisplayText(), "1.5000");
+  EXPECT_EQ(static_cast<xkv::TNumericField*>(Field("FLAG"))->EditFormat, "") << "not a local-currency spec";
+}
+
 TEST_F(SingleTest, ComboValuesShowTheTextOfTheItemThatStoresThem) {
   auto* combo = new xkv::TwwDBComboBox(form);
   combo->SetName("cboNAME");
@@ -320,5 +358,190 @@ TEST_F(SingleTest, ComboValuesShowTheTextOfTheItemThatStoresThem) {
     EXPECT_EQ(text, c.Text) << c.Field << " " << c.Value;
   }
 }
+
+TEST_F(SingleTest, TheHeaderExtensionIsCheckedAgainstTheBaseDataLimits) {
+  Open();
+  module->SetKeyFields("ID");
+  EXPECT_TRUE(module->CheckModifyRights()) << "no H11 key: nothing to check";
+  EXPECT_TRUE(server->LimitAreas.empty());
+
+  brokers->ServerParams->SetText("H11_KEY=X.EK\r\nH11_TABLE=X");
+  struct Case {
+    Variant Limits;
+    bool Allowed;
+    const char* Box;
+  };
+  for (const Case& c : {Case{Variant::Null(), true, ""}, Case{VarArrayOf({2, VarArrayOf({"E1  ", "E2  "})}), true, ""},
+                        Case{VarArrayOf({0, VarArrayOf({})}), false, "E200570 "},
+                        Case{VarArrayOf({1, VarArrayOf({"E1  "})}), false, "E200571 \r\n\r\nE2  "}}) {
+    xkv::DialogService().Reset();
+    server->Limits = c.Limits;
+    EXPECT_EQ(module->CheckModifyRights(), c.Allowed) << c.Box;
+    std::vector<AnsiString> boxes = Boxes();
+    if (*c.Box) {
+      ASSERT_EQ(boxes.size(), 1u) << c.Box;
+      EXPECT_NE(boxes[0].find(c.Box), AnsiString::npos) << boxes[0];
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+  EXPECT_EQ(server->LimitAreas.back(), "H11_") << "the extension, not the lines, is checked";
+}
+
+#if XKV_EDITION >= 9
+class SingleUdfTest : public SingleTest {
+protected:
+  void SetUp() override {
+    SingleTest::SetUp();
+    brokers->Counter = AsVariant(host.Counter);
+    host.Counter->On("GETCOUNTER", [this](VariantArgs& a) -> Variant {
+      AnsiString query = a[1][0].ToStr();
+      if (query == "fails") throw xkv::EOleException("query failed");
+      return Answers[query];
+    });
+  }
+  vorn::TUDFField* Add(vorn::TUDFFields& fields, const char* field, const char* query) {
+    vorn::TUDFField* udf = fields.Add();
+    udf->FieldName = field;
+    udf->QueryText = query;
+    return udf;
+  }
+  std::map<AnsiString, Variant> Answers;
+};
+
+TEST_F(SingleUdfTest, UserFieldsTakeTheFirstValueOfTheirQueryForTheRelatedTexts) {
+  Open();
+  Answers = {{"name", VarArrayOf({VarArrayOf({"computed", "second"}), VarArrayOf({"row 2"})})},
+             {"bad", VarArrayOf({VarArrayOf({"abc"})})},
+             {"worse", VarArrayOf({VarArrayOf({"def"})})},
+             {"null", Variant::Null()},
+             {"no rows", VarArrayOf({})},
+             {"flat", VarArrayOf({"flat"})}};
+  vorn::TUDFFields fields;
+  vorn::TUDFField* name = Add(fields, "NAME", "name");
+  name->RelatedFields->Add()->Field = Field("QTY");
+  name->RelatedFields->Add()->FieldName = "OTHER.X";  // the form has no such field
+  for (const char* query : {"bad", "worse"}) Add(fields, "QTY", query);
+  for (const char* query : {"fails", "null", "no rows", "flat"}) Add(fields, "ID", query);
+  Add(fields, "NOSUCH", "name");
+  module->cdsMain->Edit();
+  module->QueryUdfValues(module->cdsMain, &fields);
+
+  EXPECT_EQ(Field("NAME")->AsString(), "computed");
+  EXPECT_EQ(Field("QTY")->AsFloat(), 1.5);
+  EXPECT_EQ(Field("ID")->AsString(), "M1");
+  std::vector<AnsiString> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << "two refused values, one message";
+  EXPECT_NE(boxes[0].find("E000032 自定义栏位(QTY)赋值错误，可能是类型不匹配！！"), AnsiString::npos) << boxes[0];
+  auto calls = host.Counter->CallsOf("GETCOUNTER");
+  ASSERT_EQ(calls.size(), 8u);
+  EXPECT_EQ(calls[0].Args[0], Variant("QueryUDFData"));
+  EXPECT_EQ(calls[0].Args[1], VarArrayOf({"name", "", "DEMO", "N", VarArrayOf({"1.5", ""})}));
+  module->cdsMain->Cancel();
+}
+
+TEST_F(SingleUdfTest, ANewDocumentComputesTheHeadersUserFieldsWithoutRelatedFields) {
+  Open();
+  Answers = {{"name", VarArrayOf({VarArrayOf({"computed"})})}};
+  form->UdfFactory = [this] {
+    auto fields = std::make_unique<vorn::TUDFFields>();
+    Add(*fields, "NAME", "name");
+    return fields;
+  };
+  module->CarryOverList->SetText("NAME=carried ");
+  module->cdsMain->Append();
+  EXPECT_EQ(Field("NAME")->AsString(), "computed");
+  EXPECT_EQ(form->UdfRequests, std::vector<AnsiString>{"VORN74|Z01|N"});
+  module->cdsMain->Cancel();
+}
+
+class SingleColorTest : public SingleTest {
+protected:
+  void SetUp() override {
+    SingleTest::SetUp();
+    edit = new xkv::TEdit(form);
+    edit->SetName("edNAME");
+    edit->SetColor(xkv::clWhite);
+    colors = xkv::New<vorn::TColorComponents>(form);
+    vorn::TColorComponent* item = colors->Add();
+    item->Control = edit;
+    item->SaveControlLook();
+    form->Colors = colors;
+    form->ColorManage = true;
+  }
+  void TearDown() override {
+    colors->Free();
+    SingleTest::TearDown();
+  }
+  void OpenColors(int packet) {
+    module->cdsMainColor->SetProviderName("pvdColor");
+    module->cdsMainColor->SetPacketRecords(packet);
+    module->cdsMainColor->Open();
+  }
+  xkv::TEdit* edit = nullptr;
+  vorn::TColorComponents* colors = nullptr;
+};
+
+TEST_F(SingleColorTest, TheHeaderTakesTheColoursOfTheCurrentDocument) {
+  Open(3);
+  OpenColors(2);
+  module->SetKeyFields("ID");
+  form->KeyValues = "M3";
+  module->RefreshHeadColors();
+  EXPECT_EQ(module->cdsMainColor->RecordCount(), 3) << "one more colour packet for the third document";
+  EXPECT_EQ(edit->Color(), 300);
+
+  form->KeyValues = "M9";
+  module->RefreshHeadColors();
+  EXPECT_EQ(edit->Color(), xkv::clWhite) << "a document without colours shows the normal look";
+
+  form->ColorManage = false;
+  form->KeyValues = "M2";
+  module->RefreshHeadColors();
+  EXPECT_EQ(edit->Color(), xkv::clWhite);
+}
+
+TEST_F(SingleColorTest, ScrollingRecoloursUnlessAStartConditionIsPending) {
+  Open(3);
+  OpenColors(3);
+  module->SetKeyFields("ID");
+  form->KeyValues = "M2";
+  int rights = form->RightsCalls;
+  module->cdsMain->Next();
+  EXPECT_EQ(edit->Color(), 200);
+  EXPECT_EQ(form->RightsCalls, rights + 1);
+
+  form->Start = "ID = 'M3'";
+  form->KeyValues = "M3";
+  module->cdsMain->Next();
+  EXPECT_EQ(edit->Color(), 200);
+  EXPECT_EQ(form->RightsCalls, rights + 2);
+}
+
+TEST_F(SingleColorTest, ColourErrorsAreSwallowed) {
+  Open(3);
+  OpenColors(3);
+  auto* other = new xkv::TEdit(form);
+  other->SetName("edQTY");  // the colour data have no such column
+  colors->Add()->Control = other;
+  module->SetKeyFields("ID");
+  form->KeyValues = "M1";
+  EXPECT_NO_THROW(module->RefreshHeadColors());
+  EXPECT_EQ(edit->Color(), 100);
+}
+
+TEST_F(SingleColorTest, ASaveReopensTheColoursOfTheNewDocumentOrOfTheLastQuery) {
+  Open(3);
+  OpenColors(3);
+  module->cdsMain->Edit();
+  Field("NAME")->SetAsString("x");
+  ASSERT_TRUE(module->ApplyDataSet(module->cdsMain));
+  form->Adding = true;
+  module->cdsMain->Append();
+  Field("ID")->SetAsString("N1");
+  ASSERT_TRUE(module->ApplyDataSet(module->cdsMain));
+  EXPECT_EQ(form->ColorOpens, (std::vector<AnsiString>{"W|O", "current"}));
+}
+#endif
 
 }  // namespace
