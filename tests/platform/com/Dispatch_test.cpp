@@ -7,6 +7,7 @@
 
 #include "platform/com/ComObj.h"
 #include "platform/rtl/Exceptions.h"
+#include "support/TempFolder.h"
 
 using namespace xkv;
 
@@ -46,8 +47,9 @@ TEST(Dispatch, CreatesRegisteredServersAndRefusesUnknownProgramIds) {
   EXPECT_EQ(obj.Get("Step").AsInteger(), 1);
   RegisterComServer("Test.Counter", {});
 
-  std::string reg = testing::TempDir() + "com_registry.ini";
-  std::ofstream(reg) << "[HKEY_CLASSES_ROOT\\Test.Missing]\nLibrary=/nonexistent/plugin.so\n";
+  testsupport::TempFolder folder;
+  std::string reg =
+      folder.Write("com_registry.ini", "[HKEY_CLASSES_ROOT\\Test.Missing]\nLibrary=/nonexistent/plugin.so\n");
   setenv("XKV_REGISTRY", reg.c_str(), 1);
   EXPECT_THROW(CreateOleObject("Test.Counter"), EOleSysError);
   try {
@@ -57,5 +59,4 @@ TEST(Dispatch, CreatesRegisteredServersAndRefusesUnknownProgramIds) {
     EXPECT_NE(e.Message().find("/nonexistent/plugin.so"), std::string::npos);
   }
   unsetenv("XKV_REGISTRY");
-  std::remove(reg.c_str());
 }

@@ -9,22 +9,22 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
+#include "support/TempFolder.h"
 
 using namespace xkv;
 
 class RegistryFile : public testing::Test {
 protected:
   void SetUp() override {
-    // Tests run in parallel processes: each has its own registry file.
-    path_ = testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+    path_ = folder_ / "registry.ini";
     std::ofstream(path_) << "[HKEY_LOCAL_MACHINE\\Software\\XKV\\Orkestel]\r\nClientPath = /opt/xkv/client\r\n"
                             "UseKBIG5=\r\n";
     setenv("XKV_REGISTRY", path_.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("XKV_REGISTRY");
-    std::remove(path_.c_str());
   }
+  testsupport::TempFolder folder_;
   std::string path_;
 };
 

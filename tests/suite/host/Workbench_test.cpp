@@ -8,15 +8,16 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 constexpr int kAcceptedVersion = XKV_EDITION >= 9 ? 8000 : 7000;
 
 // Runs the workbench with the script and answers its standard output.
 std::string RunWorkbench(const std::string& script, int hostVersion = kAcceptedVersion) {
-  // Tests run in parallel processes: each writes its own script.
-  std::string path = testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + ".wb";
-  std::ofstream(path) << script;
+  testsupport::TempFolder folder;
+  std::string path = folder.Write("script.wb", script);
   std::string command = std::string(XKV_BINARY_DIR) + "/VantorWorkCenter/workbench --host-version " +
                         std::to_string(hostVersion) + " --script " + path + " 2>&1";
   std::string out;
@@ -26,7 +27,6 @@ std::string RunWorkbench(const std::string& script, int hostVersion = kAcceptedV
   for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
   int status = pclose(pipe);
   if (status != 0) out += "exit status " + std::to_string(status) + "\n";
-  std::remove(path.c_str());
   return out;
 }
 
