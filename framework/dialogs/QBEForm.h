@@ -116,6 +116,8 @@ public:
   bool AskCondition(AnsiString& Where, AnsiString& Order);
   // The WHERE text of the last confirmed condition, without code-page conversion.
   void GetWhere(AnsiString& Where) const;
+  // The ORDER BY text of the last built condition.
+  const AnsiString& GetSortText() const { return SortText; }
   // The condition texts of the page a saved scheme was restored on, without showing the dialog.
   void BuildCondition(AnsiString& Where, AnsiString& Order);
   int GetRecordLimit() const;

@@ -6,6 +6,7 @@
 
 #include "framework/base/CompUtils.h"
 #include "framework/controls/F2Button.h"
+#include "framework/data/AppServerIntf.h"
 #include "framework/data/HostServices.h"
 #include "framework/data/dmRadical.h"
 #include "framework/services/OrkestelINI.h"
@@ -133,9 +134,7 @@ void TfrmRadical::FormCreate(xkv::TObject* Sender) {
   TXKForm::FormCreate(Sender);
   Brokers = new TBrokers(this);
   LoadLanguageOnShow = false;
-  PowerRights.set();
-  for (int bit = 15; bit <= 21; ++bit) PowerRights.reset(bit);
-  for (int bit = 60; bit <= 63; ++bit) PowerRights.reset(bit);
+  PowerRights = CreationPowerRights();
   HostMask = kAllHostOperations;
   StartCondition.clear();
   OpenMode = homNormal;
@@ -210,6 +209,42 @@ bool TfrmRadical::StartFromHost(const Variant& StartParams) {
   if (!printId.empty()) PrintProgramID = printId;
   DatabaseName = Brokers->DatabaseName;
   return true;
+}
+
+void TfrmRadical::InitFormSettings() {
+  TOrkestelIniC settings;
+  IniFolder = settings.IniFolder;
+  IniFileName = settings.IniFileName;
+  CreateGifBeforeSendYQ = settings.CreateGifBeforeSendYQ;
+}
+
+void TfrmRadical::InitDataBinding() {
+  AnsiString text;
+  Brokers->GetSysInfoValue("SYS001", text);
+  DateFormatCode = xkv::StrToIntDef(text, 1);
+  Brokers->GetSysInfoValue("SYS002", DateSeparator);
+  auto* dm = dynamic_cast<TdmRadical*>(DataModule);
+  if (!dm) return;
+  dm->Brokers = Brokers;
+  if (!dm->ConnectServer()) return;
+  const xkv::TStringList& params = *Brokers->ServerParams;
+  Brokers->UserGroup = params.Values("USER_GROUP");
+  ParsePowerData(params.Values("POWER_DATA"), params.Values("GROUP_LIST"), params.Values("EX_POWER"));
+  dm->DateFormatCode = DateFormatCode;
+  dm->DateSeparator = DateSeparator;
+  SqlType = static_cast<xkv::Byte>(xkv::StrToIntDef(WhatIs(dm->AppServer, "SQLTYPE").ToStr(), 0));
+}
+
+void TfrmRadical::ParsePowerData(const AnsiString& PowerData, const AnsiString& GroupList,
+                                 const AnsiString& ExPower) {
+  PowerRights = UnparsedPowerRights();
+  this->GroupList = GroupList;
+  ExPowerList = ExPower;
+  if (PowerData.empty()) {
+    Brokers->ShowMsg("E", "000004", {""});
+    return;
+  }
+  PowerRights = ParsePowerText(PowerData);
 }
 
 void TfrmRadical::RefreshLanguage() {

@@ -6,10 +6,9 @@
 // interface through which the broker and the data module ask the form.
 #pragma once
 
-#include <bitset>
-
 #include "framework/base/XKForm.h"
 #include "framework/data/Brokers.h"
+#include "framework/formroot/PowerRights.h"
 #include "platform/dbctrls/XkBtnDBCombo.h"
 #include "platform/ui/DataModule.h"
 
@@ -47,8 +46,6 @@ enum THostOpenMode : xkv::Byte {
 using THostOperations = xkv::Word;
 constexpr THostOperations kAllHostOperations = 511;
 
-// The user's 64 rights, by bit number.
-using TPowerRights = std::bitset<64>;
 
 // Look-up requests a control sends its form (WParam 0, LParam the control); WM_OPENF2 is the
 // controls' own (F2Button.h).
@@ -73,10 +70,11 @@ public:
   virtual void ReservedRootHook() {}
   // Called near the end of StartFromHost.
   virtual void ApplySettings() {}
-  // System parameters, server connection and rights; the document forms fill it in.
-  virtual void InitDataBinding() {}
-  // Client ini settings; the document forms fill it in.
-  virtual void InitFormSettings() {}
+  // The date layout from the system parameters; with a data module, the server connection, the
+  // user's group and rights and the server's SQL type.
+  virtual void InitDataBinding();
+  // IniFolder, IniFileName and CreateGifBeforeSendYQ from the client settings.
+  virtual void InitFormSettings();
   // Starts another program through the host; answers the host's result code.
   virtual Integer LaunchProgram(const AnsiString& ProgramID, const AnsiString& Param);
   virtual void FetchProgramName(const AnsiString& ProgramID, AnsiString& Name);
@@ -130,6 +128,11 @@ public:
   Variant F2Params;
   Variant F2Result;
 #endif
+
+  // ---- rights
+  // PowerRights from the user's rights text (see PowerRights.h); an empty text is told to the user
+  // (E 000004) and leaves no command right and no header page but the first.
+  void ParsePowerData(const AnsiString& PowerData, const AnsiString& GroupList, const AnsiString& ExPower);
 
   // ---- host and program
   void SetModuleFileName(const AnsiString& Path) { ModuleFileName = Path; }

@@ -17,7 +17,7 @@ enum class TCellControlKind { ckPickList, ckCheckBox };
 enum TLastCellEdit { lc_newcolrow, lc_stop, lc_first, lc_exit };
 
 using TValidateEditEvent = TEvent<TObject*, int, int, bool&>;
-using TCalcCellColorsEvent = TEvent<TObject*, int, int, TGridDrawState, TBrush*, TFont*>;
+using TAlignCalcCellColorsEvent = TEvent<TObject*, int, int, TGridDrawState, TBrush*, TFont*>;
 
 // The control of a cell, column or row: a pick list (its lines; ChooseOnly: typing selects the
 // matching line instead of editing) or a check box (its values, one line "Y;N").
@@ -84,7 +84,7 @@ public:
   // Leaving a cell after its editor was shown: accept false keeps the editor on it.
   TValidateEditEvent OnValidateEdit;
   // Before a cell is painted: its brush and font colours may change.
-  TCalcCellColorsEvent OnCalcCellColors;
+  TAlignCalcCellColorsEvent OnCalcCellColors;
 
   // "col,row" clicks the cell; any other item is chosen from the current cell's pick list (by a line's
   // shown text) or check box (by one of its values). False when the item is none of these.
