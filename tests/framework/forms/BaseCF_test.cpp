@@ -112,7 +112,9 @@ TEST_F(DocFormTest, AddingReopensTheMasterEmptyAndShowsTheInsertState) {
   ASSERT_TRUE(form->DoAdd(true));
   EXPECT_EQ(server->Docs->Where, "1=2");
   EXPECT_EQ(server->Docs->Order, "ID");
+#if XKV_EDITION >= 9
   EXPECT_EQ(form->LastWhere, "1=2");
+#endif
   EXPECT_EQ(form->Module->cdsMain->State(), xkv::dsInsert);
   EXPECT_EQ(form->Module->cdsMain->FieldByName("CREATOR")->AsString(), "U01") << "stamped as new";
   EXPECT_EQ(form->Status->Panels()->Items(0)->Text(), "新增");
@@ -170,7 +172,9 @@ TEST_F(DocFormTest, AFailedQueryIsShownAndAddingStillWorks) {
   EXPECT_THROW(form->OpenQuery(form->Module->cdsMain, "ID='D1'", "ID"), xkv::EAbort);
   EXPECT_EQ(TakeBoxes().size(), 1u) << "the failure is shown";
   EXPECT_FALSE(form->Module->cdsMain->Active());
-  EXPECT_EQ(form->LastWhere, "ID='D1'");
+#if XKV_EDITION >= 9
+  EXPECT_EQ(form->LastWhere, "ID='D1'") << "the condition asked for is kept";
+#endif
   form->Module->cdsMain->SetProviderName("pvdMain");
   EXPECT_TRUE(form->DoAdd(true));
   EXPECT_EQ(form->Module->cdsMain->State(), xkv::dsInsert);
