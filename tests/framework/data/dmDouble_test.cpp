@@ -25,7 +25,7 @@ public:
   }
   bool CheckRequired(xkv::TDataSet*) override { return RequiredOk; }
   void ShowBodyLineInfo() override { ++LineInfoCalls; }
-  xkv::TwwDBGrid* BodyGrid() override { return nullptr; }
+  xkv::TwwDBGrid* BodyGrid() override { return Grid; }
   xkv::TStatusBar* StatusBar() override { return Bar; }
   bool IsBrowsePageActive() override { return BrowsePage; }
   bool IsBodyPageVisible() override { return BodyPage; }
@@ -38,6 +38,7 @@ public:
   AnsiString Panel(int i) const { return Bar->Panels()->Items(i)->Text(); }
 
   xkv::TStatusBar* Bar = nullptr;
+  xkv::TwwDBGrid* Grid = nullptr;
   bool RequiredOk = true;
   bool BrowsePage = false;
   bool BodyPage = false;
@@ -238,8 +239,13 @@ TEST_F(DoubleTest, ANewLineOfAStoredDocumentTakesItsKeysTheNextNumberMappedAndPr
   Open();
   form->PreviousFields = "ITEM";
   module->MasterDetailMap = "NAME->NOTE";
+  form->Grid = new xkv::TwwDBGrid(form);
+  form->Grid->SetDataSource(module->dsBody1);
+  form->Grid->SetFixedCols(1);
+  form->Grid->SetSelectedIndex(4);
   module->cdsBody1->Last();
   module->cdsBody1->Append();
+  EXPECT_EQ(form->Grid->SelectedIndex(), 1) << "the first column that is not fixed";
   EXPECT_EQ(module->cdsMain->State(), xkv::dsEdit);
   EXPECT_EQ(Line("DA"), "K1");
   EXPECT_EQ(Line("DB"), "T1");

@@ -81,6 +81,9 @@ protected:
 
 TEST_F(DemoDoubleModule, ANewSettingIsSavedWithItsLinesUnderItsOwnKey) {
   EXPECT_EQ(module->DetailKeys, "MC001,MC002,MC003");
+#if XKV_EDITION >= 9
+  EXPECT_TRUE(module->cdsBodyColor->Active()) << "the lines' colours are nested in the masters' colours";
+#endif
   module->cdsMain->Append();
   for (const char* department : {"D01", "D02"}) {
     module->cdsBody1->Append();
