@@ -316,8 +316,10 @@ void TdmDouble::SyncDetailKeys() {
         continue;
       }
       for (size_t i = 0; i + 1 < detail.size(); ++i)
-        if (TField* f = cdsBody1->FindField(detail[i]); f && IsStringField(f) && IsPlaceholder(f->AsString()))
+        if (TField* f = cdsBody1->FindField(detail[i]); f && IsStringField(f) && IsPlaceholder(f->AsString())) {
           fail(detail[i] + " takes no value from the document");
+          break;
+        }
     }
   }
   if (failures > 0)

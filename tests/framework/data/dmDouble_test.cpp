@@ -309,7 +309,13 @@ TEST_F(DoubleTest, ALineThatCannotTakeTheDocumentsKeyStopsTheSaveAndKeepsItsPlac
     TRefuser refuser{c.RefusedValue};
     module->cdsBody1->FieldByName("DB")->OnValidate = xkv::Bind(&refuser, &TRefuser::Validate);
     SetMaster("K9", "T9");
-    EXPECT_THROW(module->SyncDetailKeys(), xkv::EDatabaseError);
+    try {
+      module->SyncDetailKeys();
+      ADD_FAILURE() << "the save went on";
+    } catch (const xkv::EDatabaseError& e) {
+      EXPECT_EQ(AnsiString(e.what()).substr(0, 9), "2 line(s)") << e.what();
+      EXPECT_NE(AnsiString(e.what()).find("LNO=0001"), AnsiString::npos) << e.what();
+    }
     EXPECT_EQ(Column("DB"), (Texts{kTildes4, kTildes4}));
     EXPECT_EQ(module->cdsBody1->State(), xkv::dsBrowse);
     EXPECT_FALSE(module->cdsBody1->ControlsDisabled());
