@@ -21,7 +21,6 @@ namespace vorn {
 namespace {
 
 constexpr const char* kSection = "TdmDouble";
-constexpr const char* kDeniedAll = "ALL";
 constexpr const char* kSortLog = "DoubleCD-1025:";
 constexpr const char* kSaveErrorLog = "保存失败";
 constexpr const char* kIndexNamePrefix = "IndexName=";
@@ -29,13 +28,6 @@ constexpr const char* kIndexFieldsPrefix = "IndexFieldNames=";
 constexpr int kCaptionPanel = 2;
 constexpr int kCounterPanel = 3;
 
-// The messages of refused data permission: for all records, and for some (listed).
-struct TDeniedMessages {
-  const char* All;
-  const char* Some;
-};
-constexpr TDeniedMessages kDetailDenied{"200572", "200573"};
-constexpr TDeniedMessages kSubDetailDenied{"200574", "200575"};
 
 // A name of a key list: trimmed and cut at its first blank ("MC003 DESC" names MC003).
 AnsiString KeyName(const AnsiString& entry) {
@@ -346,7 +338,7 @@ void TdmDouble::InitNewDetailRecord() {
   CopyMappedMasterFields();
   CopyFromPreviousLine();
 #if XKV_EDITION >= 9
-  auto* form = dynamic_cast<ISingleDocumentForm*>(Owner());
+  ISingleDocumentForm* form = SingleForm();
   if (!form) return;
   IDoubleDocumentForm* doubleForm = DoubleForm();
   if (TMT_Doc* format = form->GetFormatDocument(); format && doubleForm && doubleForm->BodyGrid())
@@ -441,14 +433,9 @@ void TdmDouble::cdsBody1ReconcileError(xkv::TCustomClientDataSet*, xkv::EReconci
 
 bool TdmDouble::CheckModifyRights() {
   if (!TdmSingle::CheckModifyRights()) return false;
-  auto refuse = [this](const TDeniedMessages& messages, const AnsiString& denied) {
-    if (!Brokers) return;
-    if (denied == kDeniedAll) Brokers->ShowMsg("E", messages.All, {AnsiString()});
-    else Brokers->ShowMsg("E", messages.Some, {"\r\n\r\n" + ReplaceAll(denied, ";", "\r\n", false)});
-  };
   AnsiString denied;
   if (!CheckDataPermission(cdsBody1, "D11", denied)) {
-    refuse(kDetailDenied, denied);
+    ReportDenied(denied, "200572", "200573");
     return false;
   }
   if (!Brokers || Brokers->ServerParams->Values("F11_KEY").empty()) return true;
@@ -457,7 +444,7 @@ bool TdmDouble::CheckModifyRights() {
   TKeptPosition line(cdsBody1);
   for (cdsBody1->First(); !cdsBody1->Eof(); cdsBody1->Next())
     if (!CheckDataPermission(subDetail, "F11", denied)) {
-      refuse(kSubDetailDenied, denied);
+      ReportDenied(denied, "200574", "200575");
       return false;
     }
   return true;
@@ -480,35 +467,11 @@ bool TdmDouble::RestoreDetailIndex() {
 
 void TdmDouble::SortDetailByField(const AnsiString& FieldName) {
   IDoubleDocumentForm* form = DoubleForm();
-  auto* singleForm = dynamic_cast<ISingleDocumentForm*>(Owner());
+  ISingleDocumentForm* singleForm = SingleForm();
   if (!form || !singleForm || !form->BodyTitleSortEnabled() || !cdsBody1->Active()) return;
   int count = cdsBody1->RecordCount();
   SortColumn(cdsBody1, FieldName, DetailSortField, DefaultDetailIndexFields, singleForm->IsBrowsing());
   if (cdsBody1->RecordCount() != count) RebuildDetailView();
-}
-
-void TdmDouble::SortColumn(xkv::TCustomClientDataSet* DataSet, const AnsiString& FieldName, TField*& Sorted,
-                           const AnsiString& DefaultIndex, bool Browsing) {
-  TField* field = FieldName.empty() ? nullptr : DataSet->FieldByName(FieldName);
-  if (field && (field->FieldKind() == xkv::fkCalculated || field->FieldKind() == xkv::fkAggregate)) return;
-  if (!field && Sorted) {
-    Sorted = nullptr;
-    DataSet->SetIndexName("");
-    DataSet->SetIndexFieldNames(DefaultIndex);
-  } else if (field && Browsing) {
-    AnsiString name = field->FieldName();
-    if (field != Sorted || !IsAscendingIndex(DataSet)) {
-      Sorted = field;
-      DataSet->SetIndexName("");
-      DataSet->SetIndexFieldNames(name);
-    } else {
-      xkv::TIndexDefs& defs = DataSet->IndexDefs();
-      if (defs.IndexOf(name) < 0) defs.Add(name, name, xkv::ixDescending).DescFields = name;
-      else defs.Update(name, name, defs.Find(name).DescFields, xkv::ixDescending);
-      DataSet->SetIndexFieldNames("");
-      DataSet->SetIndexName(name);
-    }
-  }
 }
 
 // After the lines' count changed by a new order: the master moves away and back so that its lines
@@ -525,7 +488,7 @@ void TdmDouble::RebuildDetailView() {
         cdsMain->Prior();
       }
     } catch (const std::exception& e) {
-      WriteAlertLog(Brokers ? Brokers->ProgramID : Name(), kSortLog + AnsiString(e.what()), "D");
+      WriteAlertLog(AlertLogName(), kSortLog + AnsiString(e.what()), "D");
     }
   }
   if (IDoubleDocumentForm* form = DoubleForm()) form->ShowBodyLineInfo();

@@ -141,8 +141,6 @@ private:
   // The names of DetailKeys, each trimmed and cut at its first blank.
   std::vector<AnsiString> DetailKeyNames() const;
   void RebuildDetailView();
-  void SortColumn(xkv::TCustomClientDataSet* DataSet, const AnsiString& FieldName, TField*& Sorted,
-                  const AnsiString& DefaultIndex, bool Browsing);
 };
 
 }  // namespace vorn

@@ -258,28 +258,33 @@ void TdmSingle::ApplyLocalCurrencyFormats() {
 void TdmSingle::SortByField(const AnsiString& FieldName) {
   ISingleDocumentForm* form = SingleForm();
   if (!form || !form->ColumnSortingOn() || !cdsMain->Active()) return;
-  TField* field = FieldName.empty() ? nullptr : cdsMain->FieldByName(FieldName);
   int count = cdsMain->RecordCount();
+  SortColumn(cdsMain, FieldName, SortField, DefaultIndexFields, form->IsBrowsing());
+  if (cdsMain->RecordCount() != count) ReturnToRecord();
+}
+
+void TdmSingle::SortColumn(xkv::TCustomClientDataSet* DataSet, const AnsiString& FieldName, TField*& Sorted,
+                           const AnsiString& DefaultIndex, bool Browsing) {
+  TField* field = FieldName.empty() ? nullptr : DataSet->FieldByName(FieldName);
   if (field && !IsSortable(field)) return;
-  if (!field && SortField) {
-    SortField = nullptr;
-    cdsMain->SetIndexName("");
-    cdsMain->SetIndexFieldNames(DefaultIndexFields);
-  } else if (field && form->IsBrowsing()) {
+  if (!field && Sorted) {
+    Sorted = nullptr;
+    DataSet->SetIndexName("");
+    DataSet->SetIndexFieldNames(DefaultIndex);
+  } else if (field && Browsing) {
     AnsiString name = field->FieldName();
-    if (field != SortField || !IsAscendingIndex(cdsMain)) {
-      SortField = field;
-      cdsMain->SetIndexName("");
-      cdsMain->SetIndexFieldNames(name);
+    if (field != Sorted || !IsAscendingIndex(DataSet)) {
+      Sorted = field;
+      DataSet->SetIndexName("");
+      DataSet->SetIndexFieldNames(name);
     } else {
-      xkv::TIndexDefs& defs = cdsMain->IndexDefs();
+      xkv::TIndexDefs& defs = DataSet->IndexDefs();
       if (defs.IndexOf(name) < 0) defs.Add(name, name, xkv::ixDescending).DescFields = name;
       else defs.Update(name, name, defs.Find(name).DescFields, xkv::ixDescending);
-      cdsMain->SetIndexFieldNames("");
-      cdsMain->SetIndexName(name);
+      DataSet->SetIndexFieldNames("");
+      DataSet->SetIndexName(name);
     }
   }
-  if (cdsMain->RecordCount() != count) ReturnToRecord();
 }
 
 // After the record count changed, moves away and back so that the current record is shown afresh.
@@ -436,10 +441,14 @@ bool TdmSingle::CheckModifyRights() {
   if (!extension) return result;
   AnsiString denied;
   result = CheckDataPermission(extension, "H11", denied);
-  if (result) return result;
-  if (denied == kDeniedAll) Brokers->ShowMsg("E", "200570", {AnsiString()});
-  else Brokers->ShowMsg("E", "200571", {"\r\n\r\n" + ReplaceAll(denied, ";", "\r\n", false)});
+  if (!result) ReportDenied(denied, "200570", "200571");
   return result;
+}
+
+void TdmSingle::ReportDenied(const AnsiString& Denied, const AnsiString& AllCode, const AnsiString& SomeCode) {
+  if (!Brokers) return;
+  if (Denied == kDeniedAll) Brokers->ShowMsg("E", AllCode, {AnsiString()});
+  else Brokers->ShowMsg("E", SomeCode, {"\r\n\r\n" + ReplaceAll(Denied, ";", "\r\n", false)});
 }
 
 void TdmSingle::cdsMainReconcileError(xkv::TCustomClientDataSet*, xkv::EReconcileError* E, xkv::TUpdateKind,

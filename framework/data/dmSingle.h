@@ -160,9 +160,20 @@ public:
   void cdsMainAfterScroll(TDataSet* DataSet);
 #endif
 
-private:
+protected:
+  // The order a title click gives DataSet: the column FieldName, ascending, then descending on the
+  // next click of the same column, then ascending again (only while Browsing); an empty name goes back
+  // to DefaultIndex. Sorted is the column the data set is sorted by. Columns of structured, binary,
+  // blob and calculated fields are not sorted; a name that is no field raises.
+  void SortColumn(xkv::TCustomClientDataSet* DataSet, const AnsiString& FieldName, TField*& Sorted,
+                  const AnsiString& DefaultIndex, bool Browsing);
+  // Tells the user about a refused data permission: message AllCode (an empty argument) when no
+  // record may be used, else SomeCode with the denied keys one a line.
+  void ReportDenied(const AnsiString& Denied, const AnsiString& AllCode, const AnsiString& SomeCode);
   ISingleDocumentForm* SingleForm() const;
   AnsiString AlertLogName() const;
+
+private:
   void MultiSelectedGetText(TField* Sender, AnsiString& Text, bool DisplayText);
   void ReturnToRecord();
   TDataSet* HeaderExtension() const;
