@@ -479,17 +479,7 @@ void TdmDouble::SortDetailByField(const AnsiString& FieldName) {
 void TdmDouble::RebuildDetailView() {
   {
     TQuietSources quiet({dsMain, dsBody1});
-    try {
-      cdsMain->Next();
-      if (cdsMain->Eof()) {
-        cdsMain->Prior();
-        cdsMain->Next();
-      } else {
-        cdsMain->Prior();
-      }
-    } catch (const std::exception& e) {
-      WriteAlertLog(AlertLogName(), kSortLog + AnsiString(e.what()), "D");
-    }
+    MoveAwayAndBack(kSortLog);
   }
   if (IDoubleDocumentForm* form = DoubleForm()) form->ShowBodyLineInfo();
 }

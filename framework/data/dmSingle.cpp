@@ -291,6 +291,12 @@ void TdmSingle::SortColumn(xkv::TCustomClientDataSet* DataSet, const AnsiString&
 void TdmSingle::ReturnToRecord() {
   TSavedDataSetEvents saved = SuspendDataSetEvents(cdsMain);
   cdsMain->DisableControls();
+  MoveAwayAndBack(kSortLog);
+  cdsMain->EnableControls();
+  ResumeDataSetEvents(cdsMain, saved);
+}
+
+void TdmSingle::MoveAwayAndBack(const AnsiString& LogPrefix) {
   try {
     cdsMain->Next();
     if (cdsMain->Eof()) {
@@ -299,11 +305,9 @@ void TdmSingle::ReturnToRecord() {
     } else {
       cdsMain->Prior();
     }
-  } catch (const xkv::Exception& e) {
-    WriteAlertLog(AlertLogName(), kSortLog + AnsiString(e.what()), "D");
+  } catch (const std::exception& e) {
+    WriteAlertLog(AlertLogName(), LogPrefix + e.what(), "D");
   }
-  cdsMain->EnableControls();
-  ResumeDataSetEvents(cdsMain, saved);
 }
 
 bool TdmSingle::IsAscendingIndex(TDataSet* DataSet) {

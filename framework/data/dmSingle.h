@@ -170,6 +170,9 @@ protected:
   // Tells the user about a refused data permission: message AllCode (an empty argument) when no
   // record may be used, else SomeCode with the denied keys one a line.
   void ReportDenied(const AnsiString& Denied, const AnsiString& AllCode, const AnsiString& SomeCode);
+  // cdsMain to its next record and back (at the last record: back one and forward again), so that the
+  // current record and its lines are built afresh; a failure goes to the alert log after LogPrefix.
+  void MoveAwayAndBack(const AnsiString& LogPrefix);
   ISingleDocumentForm* SingleForm() const;
   AnsiString AlertLogName() const;
 

@@ -101,20 +101,13 @@ public:
     AddField<xkv::TStringField>("NAME", 20);
     AddField<xkv::TFloatField>("QTY", 0);
     AddField<xkv::TStringField>("CALC", 10)->SetFieldKind(xkv::fkCalculated);
-    for (const char* name : {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE"})
-      AddField<xkv::TStringField>(name, 17);
-    AddField<xkv::TFloatField>("FLAG", 0);
+    AddSystemFields(this, cdsMain);
     cdsBody1 = Nested("cdsBody1", AddField<xkv::TDataSetField>("LINES", 0));
     cdsHeadExt = Nested("cdsHeadExt", AddField<xkv::TDataSetField>("EXT", 0));
   }
   template <class F>
   F* AddField(const char* name, int size) {
-    auto* field = new F(this);
-    field->SetName("cdsMain" + AnsiString(name));
-    field->SetFieldName(name);
-    if (size > 0) field->SetSize(size);
-    field->SetDataSet(cdsMain);
-    return field;
+    return AddPersistentField<F>(this, cdsMain, name, size);
   }
   xkv::TClientDataSet* Nested(const char* name, xkv::TDataSetField* field) {
     auto* dataSet = new xkv::TClientDataSet(this);

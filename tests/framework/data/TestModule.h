@@ -43,6 +43,24 @@ public:
   int OpenDataCalls = 0;
 };
 
+// A persistent field of a module's data set, named as the designer names it (data set name + field).
+template <class F>
+F* AddPersistentField(xkv::TComponent* module, xkv::TDataSet* dataSet, const char* name, int size = 0) {
+  auto* field = new F(module);
+  field->SetName(dataSet->Name() + AnsiString(name));
+  field->SetFieldName(name);
+  if (size > 0) field->SetSize(size);
+  field->SetDataSet(dataSet);
+  return field;
+}
+
+// The persistent system columns of a document data set.
+inline void AddSystemFields(xkv::TComponent* module, xkv::TDataSet* dataSet) {
+  for (const char* name : {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE"})
+    AddPersistentField<xkv::TStringField>(module, dataSet, name, 17);
+  AddPersistentField<xkv::TFloatField>(module, dataSet, "FLAG");
+}
+
 inline Variant SystemColumnDefs() {
   using xkv::PacketFieldDef;
   return xkv::VarArrayOf({PacketFieldDef("COMPANY", xkv::ftString, 10), PacketFieldDef("CREATOR", xkv::ftString, 10),

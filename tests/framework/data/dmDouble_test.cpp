@@ -117,23 +117,12 @@ class TDoubleModule : public TdmDouble {
 public:
   explicit TDoubleModule(xkv::TComponent* owner) : TdmDouble(owner) {
     cdsMain->SetProviderName("pvdDouble");
-    for (const char* name : {"MA", "MB"}) AddField<xkv::TStringField>(name, 4);
-    AddField<xkv::TStringField>("NAME", 20);
-    for (const char* name : {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE"})
-      AddField<xkv::TStringField>(name, 17);
-    AddField<xkv::TFloatField>("FLAG", 0);
-    cdsBody1->SetDataSetField(AddField<xkv::TDataSetField>("qryBody", 0));
+    for (const char* name : {"MA", "MB"}) AddPersistentField<xkv::TStringField>(this, cdsMain, name, 4);
+    AddPersistentField<xkv::TStringField>(this, cdsMain, "NAME", 20);
+    AddSystemFields(this, cdsMain);
+    cdsBody1->SetDataSetField(AddPersistentField<xkv::TDataSetField>(this, cdsMain, "qryBody"));
     cdsSub = new xkv::TClientDataSet(this);
     cdsSub->SetName("cdsSub");
-  }
-  template <class F>
-  F* AddField(const char* name, int size) {
-    auto* field = new F(this);
-    field->SetName("cdsMain" + AnsiString(name));
-    field->SetFieldName(name);
-    if (size > 0) field->SetSize(size);
-    field->SetDataSet(cdsMain);
-    return field;
   }
   bool OpenData() override {
     bool opened = TdmDouble::OpenData();

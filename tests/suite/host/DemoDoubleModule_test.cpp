@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "tests/framework/data/TestModule.h"
 #include "tests/suite/host/DemoInstallation.h"
 
 using xkv::AnsiString;
@@ -20,23 +21,14 @@ class TSettingsDouble : public vorn::TdmDouble {
 public:
   explicit TSettingsDouble(xkv::TComponent* owner) : vorn::TdmDouble(owner) {
     cdsMain->SetProviderName("pvdMain");
-    AddField<xkv::TStringField>("MB001", 2);
-    AddField<xkv::TStringField>("MB002", 4);
-    AddField<xkv::TStringField>("MB003", 4);
-    AddField<xkv::TStringField>("MB019", 255);
-    for (const char* name : {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE"})
-      AddField<xkv::TStringField>(name, 17);
-    AddField<xkv::TFloatField>("FLAG", 0);
-    cdsBody1->SetDataSetField(AddField<xkv::TDataSetField>("qryBody", 0));
-  }
-  template <class F>
-  F* AddField(const char* name, int size) {
-    auto* field = new F(this);
-    field->SetName("cdsMain" + AnsiString(name));
-    field->SetFieldName(name);
-    if (size > 0) field->SetSize(size);
-    field->SetDataSet(cdsMain);
-    return field;
+    struct Column {
+      const char* Name;
+      int Size;
+    };
+    for (Column c : {Column{"MB001", 2}, Column{"MB002", 4}, Column{"MB003", 4}, Column{"MB019", 255}})
+      fakes::AddPersistentField<xkv::TStringField>(this, cdsMain, c.Name, c.Size);
+    fakes::AddSystemFields(this, cdsMain);
+    cdsBody1->SetDataSetField(fakes::AddPersistentField<xkv::TDataSetField>(this, cdsMain, "qryBody"));
   }
 };
 
