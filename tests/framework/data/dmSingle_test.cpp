@@ -245,6 +245,42 @@ TEST_F(SingleTest, ATitleClickSortsAscendingThenDescendingThenAscending) {
   EXPECT_THROW(module->SortByField("NOSUCH"), xkv::EDatabaseError);
 }
 
+// A grid that fetches the next packet when its data set is re-sorted.
+class TFetchingGrid : public xkv::TDataSource {
+public:
+  explicit TFetchingGrid(xkv::TComponent* owner) : TDataSource(owner) {
+    OnDataChange = xkv::Bind(this, &TFetchingGrid::DataChange);
+  }
+  void DataChange(xkv::TObject*, TField* field) {
+    if (!Fetch || field) return;
+    Fetch = false;
+    static_cast<xkv::TClientDataSet*>(DataSet())->GetNextPacket();
+  }
+  bool Fetch = false;
+};
+
+TEST_F(SingleTest, ASortThatBringsMoreRecordsStaysOnTheCurrentRecordQuietly) {
+  Open(8);
+  module->cdsMain->Close();
+  module->cdsMain->SetPacketRecords(2);
+  module->cdsMain->Open();
+  auto* grid = new TFetchingGrid(form);
+  grid->SetDataSet(module->cdsMain);
+  for (int row : {2, 4}) {  // the second record, then the last one
+    module->cdsMain->SetRecNo(row);
+    AnsiString current = Field("ID")->AsString();
+    int rights = form->RightsCalls;
+    int count = module->cdsMain->RecordCount();
+    grid->Fetch = true;
+    module->SortByField(row == 2 ? "NAME" : "ID");
+    EXPECT_EQ(module->cdsMain->RecordCount(), count + 2) << row;
+    EXPECT_EQ(Field("ID")->AsString(), current) << row;
+    EXPECT_EQ(form->RightsCalls, rights) << "no scroll events while it moves back";
+    EXPECT_TRUE(module->cdsMain->AfterScroll) << "and the events are back";
+    EXPECT_FALSE(module->cdsMain->ControlsDisabled());
+  }
+}
+
 TEST_F(SingleTest, ColumnsAreSortedOnlyWhileTheFormAllowsIt) {
   Open();
   form->Sorting = false;
