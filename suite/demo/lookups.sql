@@ -54,5 +54,9 @@ INSERT INTO ADMLK (LK001, LK002, LK003, LK004, LK005) VALUES
   ('CMSME', '01', '部门信息', 'SELECT ME002 FROM CMSME WHERE ME001 = ?1 AND ME003 = ''Y''',
    'SELECT ME001, ME002 FROM CMSME WHERE ME003 = ''Y'' AND ME001 LIKE ?1 || ''%'' ORDER BY ME001'),
 
+  -- Vault documents: [key] the document ID and highest version of the file kept for it.
+  ('CMSMV', '07', '文管文件',
+   'SELECT MV002, MV003 FROM CMSMV WHERE MV001 = ?1 ORDER BY CAST(MV003 AS INTEGER) DESC, MV003 DESC', ''),
+
   -- Number columns of a table: [table] lists [column, precision, scale].
   ('NUMFD', '01', '数值栏位定义', 'SELECT FD002, FD003, FD004 FROM ADMFD WHERE FD001 = ?1 ORDER BY FD002', '');

@@ -326,3 +326,13 @@ CREATE TABLE INVTB (
   PRIMARY KEY (TB001, TB002, TB003),
   FOREIGN KEY (TB001, TB002) REFERENCES INVTA (TA001, TA002) ON UPDATE CASCADE ON DELETE CASCADE
 );
+
+-- Files the document vault keeps (DocvaultC.VaultClass1), by the key of what they document.
+CREATE TABLE CMSMV (
+  MV001 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- key the file documents (a document type, an item)
+  MV002 VARCHAR(20) NOT NULL COLLATE RTRIM,               -- vault document ID
+  MV003 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- version
+  MV004 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- the file's name in the vault folder
+  MV005 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- title
+  PRIMARY KEY (MV002, MV003)
+);

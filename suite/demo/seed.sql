@@ -175,6 +175,12 @@ INSERT INTO INVTB (TB001, TB002, TB003, TB004, TB005, TB006, COMPANY, CREATOR, U
   ('5101', '20240122001', '0001', 'M-3001', 12, 'N', 'DEMO', 'U06', 'G02', 1),
   ('5101', '20240123001', '0001', 'M-1001', 4, 'U', 'DEMO', 'U01', 'G01', 3);
 
+-- Files of the document vault (make-demo writes them into the vault folder).
+INSERT INTO CMSMV VALUES
+  ('5101', 'DOC-0001', '1', 'DOC-0001-1.txt', '领料单填写说明 (旧版)'),
+  ('5101', 'DOC-0001', '2', 'DOC-0001-2.txt', '领料单填写说明'),
+  ('5801', 'DOC-0002', '1', 'DOC-0002-1.txt', '成品入库规范');
+
 -- The host's messages (E 000032 and I 200010 carry a finished text as their one argument).
 INSERT INTO ADMMM VALUES
   ('C', '000001', '确定要删除当前资料吗?', 'Delete the current record?'),

@@ -1,6 +1,6 @@
 // The demo installation's database: make-demo with a build folder creates the demo company's
 // database and registers the in-process application server, which serves it to the module, the
-// look-up server, the spreadsheet application and the transaction server.
+// look-up server, the spreadsheet application, the transaction server and the document vault.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,6 +49,16 @@ TEST(DemoDatabase, MakeDemoRegistersTheServerOfTheDemoCompany) {
                            xkv::VarArrayOf({"Tranzor.TxnManager", "INVN01"})};
   EXPECT_TRUE(transactions.Invoke("DoCheck", xkv::ikMethod, request).AsBoolean())
       << transactions.Get("ErrorDescript").AsString();
+
+  // The document vault with the files of the demo's documents, found through the validator's check.
+  const std::string found = "sqlite3 " + dir + "/server/DEMO.db \"SELECT MV002 || MV003 FROM CMSMV WHERE MV001 = "
+                            "'5101' ORDER BY MV003 DESC\" | head -1 | grep -qx DOC-00012";
+  EXPECT_EQ(std::system(found.c_str()), 0);
+  xkv::Variant vault = xkv::CreateOleObjectV("DocvaultC.VaultClass1");
+  xkv::VariantArgs checkOut{xkv::VarArrayOf({"DS", "R", "DOC-0001", "2", ""}), xkv::Variant()};
+  ASSERT_EQ(vault.Invoke("CheckOut", xkv::ikMethod, checkOut).AsInteger(), 0);
+  EXPECT_EQ(checkOut[1][0].AsString(), dir + "/client/VaultCopies/DS/DOC-0001-2.txt");
+  EXPECT_EQ(std::system(("cmp -s " + dir + "/server/Vault/DOC-0001-2.txt " + checkOut[1][0].AsString()).c_str()), 0);
   unsetenv("XKV_REGISTRY");
 
   // The client folder holds what the module loads from its installation.
