@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "framework/dialogs/FArray.h"
+#include "framework/dialogs/ShowStatus.h"
 #include "framework/formroot/RadicalCF.h"
 #include "framework/host/DLLMTCtrller.h"
 #include "framework/services/CodeTables.h"
@@ -25,6 +26,7 @@ constexpr UnitStep kSteps[] = {
     {&InstallCodePageFix, &FinalizeCodeTables},
     {&RegisterFieldClasses, &UnregisterFieldClasses},
     {&InitializeFArray, &FinalizeFArray},
+    {&InitializeShowStatus, &FinalizeShowStatus},
     {&MainBlock, &MainBlockEnd},
 };
 

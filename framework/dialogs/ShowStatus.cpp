@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/data/dmExport.h"
 #include "framework/dialogs/FormParts.h"
 
 namespace vorn {
@@ -47,5 +48,33 @@ void TfrmShowStatus::StepProgress() {
 }
 
 void TfrmShowStatus::FinishProgress() { Close(); }
+
+namespace {
+
+// The window as an export's progress; freed with it.
+class TExportStatus : public IExportProgress {
+public:
+  explicit TExportStatus(xkv::TComponent* Owner) : window_(xkv::New<TfrmShowStatus>(Owner)) {}
+  ~TExportStatus() override { window_->Free(); }
+  TExportStatus(const TExportStatus&) = delete;
+  TExportStatus& operator=(const TExportStatus&) = delete;
+  void StartProgress(const AnsiString& Caption, xkv::Integer Min, xkv::Integer Max) override {
+    window_->StartProgress(Caption, Min, Max);
+  }
+  void SetMaxValue(xkv::Integer Max) override { window_->StatusBar->SetMaxValue(Max); }
+  void StepProgress() override { window_->StepProgress(); }
+  void FinishProgress() override { window_->FinishProgress(); }
+
+private:
+  TfrmShowStatus* window_;
+};
+
+}  // namespace
+
+void InitializeShowStatus() {
+  SetExportProgressFactory([](xkv::TComponent* Owner) { return std::make_unique<TExportStatus>(Owner); });
+}
+
+void FinalizeShowStatus() { SetExportProgressFactory(nullptr); }
 
 }  // namespace vorn

@@ -1,5 +1,5 @@
 // TfrmShowStatus: the modeless progress window of long runs (the spreadsheet exports): a caption, a
-// label and a gauge that steps from Min to Max.
+// label and a gauge that steps from Min to Max; the unit installs it as the exports' progress window.
 #pragma once
 
 #include "framework/base/XKForm.h"
@@ -26,5 +26,10 @@ public:
   // Closes the window.
   void FinishProgress();
 };
+
+// Unit initialisation: the spreadsheet exports show their progress in this window (owned by the form
+// that runs the export); finalisation removes it.
+void InitializeShowStatus();
+void FinalizeShowStatus();
 
 }  // namespace vorn

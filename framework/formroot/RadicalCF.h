@@ -2,12 +2,13 @@
 // rights mask, open mode, host window) and what it reads back (close kind, result value); the start
 // from the host's parameters or, outside the host, from the configured test identity; the function
 // keys and look-up messages; help; look-up routines that write picked values into fields; rebinding
-// of data-aware controls to the form's data module; the code-page wrappers; and the owner-form
-// interface through which the broker and the data module ask the form.
+// of data-aware controls to the form's data module; the code-page wrappers; and the owner-form and
+// export-form interfaces through which the broker and the data modules ask the form.
 #pragma once
 
 #include "framework/base/XKForm.h"
 #include "framework/data/Brokers.h"
+#include "framework/data/dmExport.h"
 #include "framework/formroot/PowerRights.h"
 #include "platform/dbctrls/XkBtnDBCombo.h"
 #include "platform/ui/DataModule.h"
@@ -54,7 +55,7 @@ constexpr xkv::UINT WM_OPENF4 = xkv::WM_USER + 12;
 constexpr xkv::UINT WM_OPENF11 = xkv::WM_USER + 13;
 
 
-class TfrmRadical : public TXKForm, public IOwnerForm {
+class TfrmRadical : public TXKForm, public IOwnerForm, public IExportForm {
   XKV_CLASS(TfrmRadical, TXKForm)
 public:
   explicit TfrmRadical(xkv::TComponent* owner);
@@ -177,6 +178,9 @@ public:
   void GetSystemCodePage(AnsiString& Text) const override { TXKForm::GetSystemCodePage(Text); }
   Integer GetProductCode() override { return ProductCode; }
   bool HasPowerRight(int Bit) override { return Bit >= 0 && Bit < 64 && PowerRights.test(Bit); }
+
+  // ---- the export-form interface
+  void GetIniFolder(AnsiString& Folder) const override { Folder = IniFolder; }
 #if XKV_EDITION >= 9
   TF2Mode GetF2Mode() override { return F2Mode; }
   void SetF2Params(const Variant& Params) override { F2Params = Params; }

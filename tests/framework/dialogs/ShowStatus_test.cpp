@@ -1,9 +1,11 @@
-// The progress window: shown without being modal, with or without its gauge, stepping up to Max.
+// The progress window: shown without being modal, with or without its gauge, stepping up to Max;
+// installed as the spreadsheet exports' progress.
 #include "framework/dialogs/ShowStatus.h"
 
 #include <gtest/gtest.h>
 
 #include "SmallDialogs.h"
+#include "framework/data/dmExport.h"
 
 using namespace vorn;
 
@@ -31,4 +33,26 @@ TEST_F(SmallDialogTest, ProgressWithoutARangeShowsNoGauge) {
   EXPECT_TRUE(status->Visible());
   EXPECT_FALSE(status->StatusBar->Visible());
   status->Free();
+}
+
+TEST_F(SmallDialogTest, TheUnitInstallsTheWindowAsTheExportsProgress) {
+  auto* form = xkv::New<xkv::TForm>(nullptr);
+  InitializeShowStatus();
+  std::unique_ptr<IExportProgress> progress = NewExportProgress(form);
+  ASSERT_NE(progress, nullptr);
+  ASSERT_EQ(form->ComponentCount(), 1);
+  auto* window = dynamic_cast<TfrmShowStatus*>(form->Components(0));
+  ASSERT_NE(window, nullptr);
+  progress->StartProgress("Export", 0, 2);
+  progress->SetMaxValue(3);
+  for (int i = 0; i < 3; ++i) progress->StepProgress();
+  EXPECT_TRUE(window->Visible());
+  EXPECT_EQ(window->StatusBar->Progress(), 3);
+  progress->FinishProgress();
+  EXPECT_FALSE(window->Visible());
+  progress.reset();
+  EXPECT_EQ(form->ComponentCount(), 0);
+  FinalizeShowStatus();
+  EXPECT_EQ(NewExportProgress(form), nullptr);
+  form->Free();
 }
