@@ -90,13 +90,9 @@ std::vector<TField*> VisibleFields(const TDataSet* DataSet) {
 
 #if XKV_EDITION >= 9
 // The master fields that are key fields (entries of the comma list, without letter case), in field order.
-std::vector<TField*> KeyColumns(const TDataSet* Master, const AnsiString& KeyFields) {
-  std::vector<AnsiString> keys;
-  for (AnsiString rest = KeyFields; !rest.empty();) {
-    size_t comma = rest.find(',');
-    keys.push_back(xkv::Trim(rest.substr(0, comma)));
-    rest = comma == AnsiString::npos ? AnsiString() : rest.substr(comma + 1);
-  }
+std::vector<TField*> KeyColumns(const TDataSet* Master, AnsiString KeyFields) {
+  std::replace(KeyFields.begin(), KeyFields.end(), ',', ';');
+  const std::vector<AnsiString> keys = xkv::SplitFieldNames(KeyFields);
   std::vector<TField*> fields;
   for (TField* f : Master->FieldList())
     if (std::any_of(keys.begin(), keys.end(), [f](const AnsiString& k) { return xkv::SameText(k, f->FieldName()); }))

@@ -243,6 +243,18 @@ void TdmSingle::GetComboDisplayText(TDataSet* DataSet, const AnsiString& FieldNa
   }
 }
 
+bool TdmSingle::ExportToXlsFile(TDataSet* DataSet) {
+  return TDataExport(ExportContextOf(this, this, OLEExcel1)).ExportToXlsFile(DataSet);
+}
+
+bool TdmSingle::ExportToExcel(TDataSet* DataSet, bool FormatNumbers) {
+  return TDataExport(ExportContextOf(this, this, OLEExcel1)).ExportToExcel(DataSet, FormatNumbers);
+}
+
+bool TdmSingle::ExportToExcelAsText(TDataSet* DataSet) {
+  return TDataExport(ExportContextOf(this, this, OLEExcel1)).ExportToExcelAsText(DataSet);
+}
+
 void TdmSingle::ApplyLocalCurrencyFormats() {
   AnsiString localCurrency;
   if (Brokers) Brokers->GetSysInfoValue("SYS003", localCurrency);

@@ -10,6 +10,7 @@
 #include "framework/controls/OleExcel.h"
 #include "framework/data/MT_Doc.h"
 #include "framework/data/dmBase.h"
+#include "framework/data/dmExport.h"
 #if XKV_EDITION >= 9
 #include "framework/data/libColormanage.h"
 #include "framework/data/libUDF.h"
@@ -67,7 +68,7 @@ protected:
 // The name of the multi-selection column.
 inline constexpr char kMultiSelectedField[] = "MultiSelected";
 
-class TdmSingle : public TdmBase {
+class TdmSingle : public TdmBase, public IExportData {
   XKV_CLASS(TdmSingle, TdmBase)
 public:
   explicit TdmSingle(xkv::TComponent* AOwner);
@@ -96,16 +97,22 @@ public:
   // Every pair of PresetValues that names a field of cdsMain is assigned.
   virtual void ApplyPresetValues();
   virtual void GetAutoKeyField(AnsiString& Name) { Name = AutoKeyField; }
+  // The data set as an .xls file (see TDataExport; the form is the module's owner).
+  virtual bool ExportToXlsFile(TDataSet* DataSet);
   // Brings the key placeholders of the lines in step with the master; nothing for a single table.
   virtual void SyncDetailKeys() {}
+  // The data set through the spreadsheet application: typed cells with number formats when
+  // FormatNumbers, or display texts only.
+  virtual bool ExportToExcel(TDataSet* DataSet, bool FormatNumbers);
+  virtual bool ExportToExcelAsText(TDataSet* DataSet);
   // Fetches packets until the server has none left, then goes to the first record.
-  virtual void FetchAll(TDataSet* DataSet);
+  void FetchAll(TDataSet* DataSet) override;
   // The decimals of the first decimal group (0 to 10) that lists the field; Default when none does.
-  virtual Integer GetFieldDecimals(const AnsiString& FieldName, Integer Default);
+  Integer GetFieldDecimals(const AnsiString& FieldName, Integer Default) override;
   // The display text of a stored value of a field edited by a combo box of the form ("text<TAB>value"
   // items); Value itself when no combo item stores it.
-  virtual void GetComboDisplayText(TDataSet* DataSet, const AnsiString& FieldName, const AnsiString& Value,
-                                   AnsiString& Text);
+  void GetComboDisplayText(TDataSet* DataSet, const AnsiString& FieldName, const AnsiString& Value,
+                           AnsiString& Text) override;
   // Formats of the fields that depend on the local currency (SYS003).
   virtual void ApplyLocalCurrencyFormats();
 

@@ -11,11 +11,13 @@
 #include <map>
 #include <memory>
 
+#include "SingleModule.h"
 #include "framework/services/Installation.h"
 #include "platform/com/ComObj.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/FieldClasses.h"
 #include "platform/db/MemoryProvider.h"
+#include "platform/dbctrls/wwDBComboBox.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
@@ -412,6 +414,59 @@ TEST_F(ExportTest, ASingleTableBeyondTheSheetIsCutWithTheLimitMessage) {
   std::vector<std::string> cells = Cells(FirstFile());
   ASSERT_EQ(cells.size(), 1u + 1 + 65535);
   EXPECT_EQ(cells.back(), "65535,0 number 196605 | fmt General");
+}
+
+// ---- through the single data module
+
+// A document form as the exports ask it: a base form that keeps the client settings folder.
+class TExportingForm : public TXKForm, public IExportForm {
+public:
+  using TXKForm::TXKForm;
+  void GetIniFolder(AnsiString& Folder) const override { Folder = IniFolder; }
+  AnsiString IniFolder;
+};
+
+TEST_F(ExportTest, TheSingleDataModuleExportsWithItsFetchDecimalsAndComboTexts) {
+  auto* docForm = New<TExportingForm>(nullptr);
+  docForm->IniFolder = Client();
+  fakes::FakeHost host;
+  auto* module = New<fakes::TSingleModule>(docForm);
+  module->Brokers = fakes::DemoBrokers(docForm, host);
+  auto singleServer = std::make_shared<fakes::TSingleServer>(5);
+  module->MIDAS->SetAppServer(Variant(DispatchPtr(singleServer)));
+  module->AppServer = module->MIDAS->AppServer();
+  module->cdsMain->SetPacketRecords(2);
+  module->cdsMain->Open();
+  for (TField* f : module->cdsMain->FieldList())
+    f->SetVisible(f->FieldName() == "ID" || f->FieldName() == "NAME" || f->FieldName() == "QTY");
+  auto* combo = new TwwDBComboBox(docForm);
+  combo->SetName("cboNAME");
+  combo->Items()->SetText("Cee\tc\r\nAy\ta\r\n");
+  module->cdsMain->ControlType()->SetText("NAME;CustomEdit;cboNAME");
+  module->AddDecimalGroup(2, "QTY");
+
+  DialogService().QueueAnswer("No");
+  DialogService().QueueAnswer("No");
+  EXPECT_TRUE(module->ExportToXlsFile(module->cdsMain));
+  EXPECT_TRUE(module->ExportToExcel(module->cdsMain, true));
+  std::vector<std::string> files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_THAT(files[0], testing::MatchesRegex("VORN74_[0-9]{14}\\.xls"));
+  std::vector<std::string> xls = Cells(ExportFolder() + files[0]), sheet = Cells(ExportFolder() + files[1]);
+  if (xls[0] != "sheet Sheet1") std::swap(xls, sheet);
+  EXPECT_THAT(std::vector<std::string>(xls.end() - 6, xls.end()),
+              ElementsAre("4,0 text M4 | fmt General", "4,1 text Cee | fmt General", "4,2 number 1.5 | fmt General",
+                          "5,0 text M5 | fmt General", "5,1 text Ay | fmt General", "5,2 number 3 | fmt General"));
+  EXPECT_THAT(std::vector<std::string>(sheet.end() - 6, sheet.end()),
+              ElementsAre("4,0 text M4 | fmt @", "4,1 text Cee | fmt @", "4,2 number 1.5 | fmt #,##0.00_ ",
+                          "5,0 text M5 | fmt @", "5,1 text Ay | fmt @", "5,2 number 3 | fmt #,##0.00_ "));
+  EXPECT_THAT(xls, testing::Contains("3,1 text b | fmt General"));
+  docForm->Free();
+}
+
+TEST_F(ExportTest, AModuleWithoutItsDocumentFormCannotExport) {
+  auto* module = New<fakes::TSingleModule>(form);
+  EXPECT_THROW(module->ExportToXlsFile(module->cdsMain), EInvalidOperation);
 }
 
 #if XKV_EDITION >= 9
