@@ -249,24 +249,27 @@ bool TDataExport::ExportToExcelAsText(TDataSet* DataSet) { return ExportToWorkbo
 bool TDataExport::ExportToWorkbook(TDataSet* DataSet, TExcelCellMode Mode, bool FormatNumbers, TTextSource Source) {
   if (DataSet->IsEmpty()) return true;
   if (!StartWorkbook(Source)) return false;
-  AnsiString error;
   TFrame frame(Context.Form, Text(Source, etConvertStat), DataSet);
-  try {
-    frame.Run([&] {
-      Context.Data->FetchAll(DataSet);
-      const int rows = LimitRows(DataSet->RecordCount());
+  return FillAndSaveWorkbook(frame, Source, [&] {
+    Context.Data->FetchAll(DataSet);
+    const int rows = LimitRows(DataSet->RecordCount());
 #if XKV_EDITION >= 9
-      frame.SetMax(rows);
+    frame.SetMax(rows);
 #endif
-      const std::vector<TField*> fields = VisibleFields(DataSet);
-      for (size_t c = 0; c < fields.size(); ++c) WriteExcelHeader(static_cast<int>(c) + 1, fields[c]);
-      DataSet->First();
-      for (int row = 2; row <= rows + 1 && !DataSet->Eof(); ++row, DataSet->Next()) {
-        for (size_t c = 0; c < fields.size(); ++c)
-          WriteExcelCell(row, static_cast<int>(c) + 1, fields[c], Mode, FormatNumbers);
-        frame.Step();
-      }
-    });
+    const std::vector<TField*> fields = VisibleFields(DataSet);
+    WriteExcelHeader(fields);
+    DataSet->First();
+    for (int row = 2; row <= rows + 1 && !DataSet->Eof(); ++row, DataSet->Next()) {
+      WriteExcelRow(row, fields, Mode, FormatNumbers);
+      frame.Step();
+    }
+  });
+}
+
+bool TDataExport::FillAndSaveWorkbook(TFrame& Frame, TTextSource Source, const std::function<void()>& FillRows) {
+  AnsiString error;
+  try {
+    Frame.Run(FillRows);
   } catch (const xkv::EAbort&) {
     Context.Excel->SetConnected(false);
     throw;
@@ -315,8 +318,13 @@ bool TDataExport::SaveWorkbook(TTextSource Source, const AnsiString& Error) {
   return true;
 }
 
-void TDataExport::WriteExcelHeader(int Column, TField* Field) {
-  Context.Excel->WriteText(1, Column, Field->DisplayLabel(), true, nullptr);
+void TDataExport::WriteExcelHeader(const std::vector<TField*>& Fields) {
+  for (size_t c = 0; c < Fields.size(); ++c)
+    Context.Excel->WriteText(1, static_cast<int>(c) + 1, Fields[c]->DisplayLabel(), true, nullptr);
+}
+
+void TDataExport::WriteExcelRow(int Row, const std::vector<TField*>& Fields, TExcelCellMode Mode, bool FormatNumbers) {
+  for (size_t c = 0; c < Fields.size(); ++c) WriteExcelCell(Row, static_cast<int>(c) + 1, Fields[c], Mode, FormatNumbers);
 }
 
 void TDataExport::WriteExcelCell(int Row, int Column, TField* Field, TExcelCellMode Mode, bool FormatNumbers) {
@@ -442,32 +450,22 @@ bool TDataExport::ExportToXlsFile(TDataSet* DataSet) {
 bool TDataExport::ExportMasterDetailToExcel(TDataSet* Master, TDataSet* Detail, bool FormatNumbers) {
   if (Master->IsEmpty() || !Detail->Active()) return true;
   if (!StartWorkbook(tsPackage)) return false;
-  AnsiString error;
   TFrame frame(Context.Form, Text(tsPackage, etConvertStat), Master, Detail);
-  try {
-    frame.Run([&] {
-      Context.Data->FetchAll(Master);
-      const int total = CountLines(Master, Detail);
-      frame.SetMax(total);
-      const int rows = LimitRows(total);
-      std::vector<TField*> fields = KeyColumns(Master, Context.KeyFields);
-      for (TField* f : VisibleFields(Detail)) fields.push_back(f);
-      for (size_t c = 0; c < fields.size(); ++c) WriteExcelHeader(static_cast<int>(c) + 1, fields[c]);
-      int row = 2;
-      for (Master->First(); !Master->Eof() && row <= rows + 1; Master->Next())
-        for (Detail->First(); !Detail->Eof() && row <= rows + 1; Detail->Next(), ++row) {
-          for (size_t c = 0; c < fields.size(); ++c)
-            WriteExcelCell(row, static_cast<int>(c) + 1, fields[c], cmMasterDetail, FormatNumbers);
-          frame.Step();
-        }
-    });
-  } catch (const xkv::EAbort&) {
-    Context.Excel->SetConnected(false);
-    throw;
-  } catch (const xkv::Exception& e) {
-    error = e.Message();  // told the user by SaveWorkbook
-  }
-  return SaveWorkbook(tsPackage, error);
+  return FillAndSaveWorkbook(frame, tsPackage, [&] {
+    Context.Data->FetchAll(Master);
+    const int total = CountLines(Master, Detail);
+    frame.SetMax(total);
+    const int rows = LimitRows(total);
+    std::vector<TField*> fields = KeyColumns(Master, Context.KeyFields);
+    for (TField* f : VisibleFields(Detail)) fields.push_back(f);
+    WriteExcelHeader(fields);
+    int row = 2;
+    for (Master->First(); !Master->Eof() && row <= rows + 1; Master->Next())
+      for (Detail->First(); !Detail->Eof() && row <= rows + 1; Detail->Next(), ++row) {
+        WriteExcelRow(row, fields, cmMasterDetail, FormatNumbers);
+        frame.Step();
+      }
+  });
 }
 
 bool TDataExport::ExportMasterDetailToXlsFile(TDataSet* Master, TDataSet* Detail) {

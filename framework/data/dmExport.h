@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "framework/base/XKForm.h"
 #include "framework/controls/OleExcel.h"
@@ -138,9 +139,12 @@ private:
 
   bool ExportToWorkbook(TDataSet* DataSet, TExcelCellMode Mode, bool FormatNumbers, TTextSource Source);
   bool StartWorkbook(TTextSource Source);
+  // Fills the workbook inside the frame, then saves it; an error while filling fails the export.
+  bool FillAndSaveWorkbook(TFrame& Frame, TTextSource Source, const std::function<void()>& FillRows);
   // An export whose rows failed (Error is the reason) is not saved; the user sees the reason.
   bool SaveWorkbook(TTextSource Source, const AnsiString& Error);
-  void WriteExcelHeader(int Column, TField* Field);
+  void WriteExcelHeader(const std::vector<TField*>& Fields);
+  void WriteExcelRow(int Row, const std::vector<TField*>& Fields, TExcelCellMode Mode, bool FormatNumbers);
   // A cell that cannot be written shows "Error!" in red.
   void WriteExcelCell(int Row, int Column, TField* Field, TExcelCellMode Mode, bool FormatNumbers);
   void WriteExcelValue(int Row, int Column, TField* Field, TExcelCellMode Mode, bool FormatNumbers);
