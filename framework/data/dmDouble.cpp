@@ -515,4 +515,14 @@ void TdmDouble::cdsBody1AfterScroll(TDataSet*) {
   if (IDoubleDocumentForm* form = DoubleForm(); form && form->IsBodyPageVisible()) ShowBodyCounter();
 }
 
+#if XKV_EDITION >= 9
+bool TdmDouble::ExportMasterDetailToExcel(TDataSet* Master, TDataSet* Detail, bool FormatNumbers) {
+  return TDataExport(ExportContextOf(this, this, OLEExcel1)).ExportMasterDetailToExcel(Master, Detail, FormatNumbers);
+}
+
+bool TdmDouble::ExportMasterDetailToXlsFile(TDataSet* Master, TDataSet* Detail) {
+  return TDataExport(ExportContextOf(this, this, OLEExcel1)).ExportMasterDetailToXlsFile(Master, Detail);
+}
+#endif
+
 }  // namespace vorn

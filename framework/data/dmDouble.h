@@ -114,6 +114,12 @@ public:
   // title sort is on.
   void SortDetailByField(const AnsiString& FieldName);
 
+#if XKV_EDITION >= 9
+  // ---- exports: one row per line of Detail, with the key columns of its Master record (see TDataExport)
+  bool ExportMasterDetailToExcel(TDataSet* Master, TDataSet* Detail, bool FormatNumbers);
+  bool ExportMasterDetailToXlsFile(TDataSet* Master, TDataSet* Detail);
+#endif
+
   // ---- handlers (published)
   void DataModuleCreate(xkv::TObject* Sender);
   void DataModuleDestroy(xkv::TObject* Sender);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "SingleModule.h"
+#include "framework/data/dmDouble.h"
 #include "framework/services/Installation.h"
 #include "platform/com/ComObj.h"
 #include "platform/db/ClientDataSet.h"
@@ -514,6 +515,29 @@ TEST_F(ExportTest, MasterDetailExportsWriteOneRowPerLineWithTheMastersKeys) {
                           "3,5 text (MEMO) | fmt General", "3,6 text " + date1 + " | fmt General"));
   EXPECT_THAT(progress, ElementsAre("start " + kCaption + " 0..3", "max 3", "steps 3, finish",
                                     "start " + kCaption + " 0..3", "max 3", "steps 3, finish"));
+}
+
+TEST_F(ExportTest, TheDoubleDataModuleExportsItsLinesWithTheMasterKeys) {
+  MakeData({2, 1});
+  auto* docForm = New<TExportingForm>(nullptr);
+  docForm->IniFolder = Client();
+  fakes::FakeHost host;
+  auto* module = New<TdmDouble>(docForm);
+  module->Brokers = fakes::DemoBrokers(docForm, host);
+  module->KeyFields = "DOCNO";
+  for (TField* f : detail->FieldList()) f->SetVisible(f->FieldName() == "LNO");
+  for (const char* answer : {"No", "No"}) DialogService().QueueAnswer(answer);
+  EXPECT_TRUE(module->ExportMasterDetailToXlsFile(master, detail));
+  EXPECT_TRUE(module->ExportMasterDetailToExcel(master, detail, true));
+  std::vector<std::string> files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  for (const std::string& file : files) {
+    std::vector<std::string> cells = Cells(ExportFolder() + file);
+    ASSERT_EQ(cells.size(), 9u) << file;
+    EXPECT_THAT(cells[7], HasSubstr("3,0 text D002 |"));
+    EXPECT_THAT(cells[8], HasSubstr("3,1 text 0001 |"));
+  }
+  docForm->Free();
 }
 
 TEST_F(ExportTest, SeventyThousandLinesAreCutAt65535RowsBothWays) {
