@@ -337,10 +337,13 @@ TEST_F(DocFormTest, ABlankRequiredFieldStopsTheSaveAndIsNamed) {
   Start();
   form->AddRequiredFields("cdsMain:ID,NAME");
   form->Module->cdsMain->FieldByName("NAME")->SetDisplayLabel("Document name");
+  form->Show();
+  form->edID->SetFocus();
   form->DoModify();
   SetName(form, "");
   EXPECT_FALSE(form->DoSave());
   EXPECT_EQ(TakeBoxes(), (std::vector<AnsiString>{"E000003 Document name -> OK"}));
+  EXPECT_EQ(form->ActiveControl(), form->edName) << "the field's control gets the focus";
   EXPECT_EQ(form->EditState, esModify);
   EXPECT_EQ(server->Docs->Rows()[0][1].ToStr(), "Name D1");
   // Browsing never checks.

@@ -11,6 +11,7 @@
 #include "framework/forms/BaseCF.h"
 #include "framework/services/Installation.h"
 #include "platform/com/ComObj.h"
+#include "platform/dbctrls/DBCtrls.h"
 #include "platform/ui/Application.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/ui/Dialogs.h"
@@ -85,6 +86,13 @@ public:
     SetModuleFileName("/opt/host/VORN74C.so");
     Module = new TDocModule(this);
     DataModule = Module;
+    edID = Edit("edID", "ID");
+    edName = Edit("edName", "NAME");
+    edCreator = Edit("edCreator", "CREATOR");
+    FieldGroupA = "cdsMain:NAME";
+    FieldGroupB = "cdsMain:ID";
+    Sys024FieldsA = "cdsMain:CREATOR";
+    Sys024FieldsB = "cdsNone:NAME;cdsMain:ID";
   }
   bool DoSave() override {
     ++Saves;
@@ -103,7 +111,20 @@ public:
   }
   AnsiString Id() const { return Module->cdsMain->FieldByName("ID")->AsString(); }
   TDocModule* Module;
+  xkv::TDBEdit* edID;
+  xkv::TDBEdit* edName;
+  xkv::TDBEdit* edCreator;
   int Saves = 0;
+
+private:
+  xkv::TDBEdit* Edit(const AnsiString& name, const AnsiString& field) {
+    auto* edit = xkv::New<xkv::TDBEdit>(this);
+    edit->SetName(name);
+    edit->SetParent(this);
+    edit->SetDataSource(Module->dsMain);
+    edit->SetDataField(field);
+    return edit;
+  }
 };
 
 // Full rights, decided per document.
@@ -115,7 +136,16 @@ protected:
     Installation::SetUp();
     xkv::DialogService().Reset();
     WriteClientIni("[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n");
-    host.Counter->On("GetSysInfo", [](xkv::VariantArgs&) { return Variant(); });
+    host.Counter->On("GetSysInfo", [this](xkv::VariantArgs&) {
+      if (SysInfo.empty()) return Variant();
+      Variant info = xkv::VarArrayCreate({{0, 1}, {0, static_cast<int>(SysInfo.size()) - 1}});
+      int i = 0;
+      for (const auto& [name, value] : SysInfo) {
+        info.At({0, i}) = name;
+        info.At({1, i++}) = value;
+      }
+      return info;
+    });
     host.Counter->On("GETCOUNTER", [this](xkv::VariantArgs& a) {
       if (CounterFails) throw xkv::EOleException("counter failed");
       return a[0].ToStr() == "GetUserDefine" ? Variant(UserDefine[a[1][3].ToStr()]) : Variant();
@@ -135,13 +165,14 @@ protected:
   // Starts the form of user U01 (group G01, also member of G02) with the rights text, the documents
   // and every command the host allows.
   TfrmDoc* Start(const AnsiString& power = kAllRights,
-                 const std::vector<DocRow>& rows = {{"D1", "U01", "G01"}, {"D2", "U02", "G02"}, {"D3", "U03", "G09"}}) {
+                 const std::vector<DocRow>& rows = {{"D1", "U01", "G01"}, {"D2", "U02", "G02"}, {"D3", "U03", "G09"}},
+                 const AnsiString& user = "U01") {
     server = std::make_shared<TDocServer>(rows);
     server->Params = "MAX_RECORD=40\r\nUSER_GROUP=G01\r\nGROUP_LIST='G01','G02'\r\nPOWER_DATA=" + power +
                      "\r\nEX_POWER=" + ExPower + "\r\nM11_TABLE=DOCS\r\nM11_KEY=ID\r\n";
     form = xkv::New<TfrmDoc>(nullptr);
     form->Brokers->Manager = host.ManagerV();
-    form->StartFromHost(VarArrayOf({"U01", "DEMO", "DEMO", 0, VarArrayOf({})}));
+    form->StartFromHost(VarArrayOf({user, "DEMO", "DEMO", 0, VarArrayOf({})}));
     return form;
   }
   // The message boxes shown so far, as "type code: text -> answer"; cleared.
@@ -159,6 +190,7 @@ protected:
   AnsiString ExPower;
   std::map<AnsiString, AnsiString> UserDefine;  // GetUserDefine's XML by section
   bool CounterFails = false;
+  std::map<AnsiString, AnsiString> SysInfo;     // the host's system parameters
 };
 
 }  // namespace formtest
