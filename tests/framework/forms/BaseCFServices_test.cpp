@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DocForm.h"
+#include "framework/controls/XkvEdit.h"
 #include "framework/data/KnlBase.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -26,13 +27,26 @@ TEST_F(DocFormTest, AnEnglishUserInterfaceShowsTheStatesInEnglish) {
 
 TEST_F(DocFormTest, LookUpKeysOnAReadOnlyControlAreSwallowed) {
   Start();
+  auto* lookup = xkv::New<vorn::TXkBtnDBEdit>(form);
+  lookup->SetName("edLookup");
+  lookup->SetParent(form);
+  lookup->SetDataSource(form->Module->dsMain);
+  lookup->SetDataField("NAME");
   form->Show();
-  form->edName->SetReadOnly(true);
-  form->edName->SetFocus();
-  for (xkv::Word key : {xkv::VK_F2, xkv::VK_F3, xkv::VK_F4}) {
-    xkv::Word pressed = key;
-    EXPECT_THROW(form->FormKeyDown(form, pressed, {}), xkv::EAbort) << key;
-    EXPECT_EQ(pressed, 0) << key;
+  // Edition 8 guards the look-up edits only, edition 9 every read-only control.
+  for (xkv::TDBEdit* edit : {static_cast<xkv::TDBEdit*>(lookup), form->edName}) {
+    const bool guarded = edit == lookup || XKV_EDITION >= 9;
+    edit->SetReadOnly(true);
+    edit->SetFocus();
+    for (xkv::Word key : {xkv::VK_F2, xkv::VK_F3, xkv::VK_F4}) {
+      xkv::Word pressed = key;
+      if (guarded) {
+        EXPECT_THROW(form->FormKeyDown(form, pressed, {}), xkv::EAbort) << edit->Name() << " " << key;
+      } else {
+        EXPECT_NO_THROW(form->FormKeyDown(form, pressed, {})) << edit->Name() << " " << key;
+      }
+      EXPECT_EQ(pressed, guarded ? 0 : key) << edit->Name() << " " << key;
+    }
   }
   xkv::Word pressed = xkv::VK_F2;
   EXPECT_NO_THROW(form->OpenF2Lookup(pressed, form->edID));
