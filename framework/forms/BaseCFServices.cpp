@@ -15,6 +15,7 @@
 #include "platform/com/ComObj.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/Registry.h"
 #include "platform/win/ShellAPI.h"
 
 namespace vorn {
@@ -24,6 +25,7 @@ namespace {
 using xkv::TComponent;
 
 constexpr const char* kFormatLogName = "BaseCF";
+constexpr const char* kViewLogName = "BaseCF-ViewDocument";
 
 // The data sets of the module, in component order.
 std::vector<TDataSet*> ModuleDataSets(xkv::TDataModule* Module) {
@@ -36,6 +38,19 @@ std::vector<TDataSet*> ModuleDataSets(xkv::TDataModule* Module) {
 // Kinds of file the shell would run rather than open.
 constexpr const char* kRunnableExtensions[] = {".exe", ".com", ".bat", ".cmd", ".scr", ".pif", ".msi", ".vbs",
                                                ".js",  ".jse", ".wsf", ".ps1", ".lnk", ".sh",  ".so",  ".dll"};
+
+// The user's folder of local copies of the document vault: the vault's registered CopyFolder and the
+// user ID; '' when the vault names none or the ID cannot name a folder.
+AnsiString VaultCopyFolder(const AnsiString& UserID) {
+  xkv::TRegistry registry;
+  registry.SetRootKey(xkv::HKEY_CLASSES_ROOT);
+  if (!registry.OpenKeyReadOnly(progid::DocumentVault) || !registry.ValueExists("CopyFolder")) return "";
+  const AnsiString folder = registry.ReadString("CopyFolder");
+  if (folder.empty() || UserID.empty() || UserID == "." || UserID == ".." ||
+      UserID.find_first_of("/\\") != AnsiString::npos)
+    return "";
+  return xkv::IncludeTrailingPathDelimiter(folder) + UserID + xkv::PathDelim;
+}
 
 // Path is an existing regular file inside Folder (after resolving links and "..") that is not runnable.
 bool IsOpenableCopy(const AnsiString& Path, const AnsiString& Folder) {
@@ -216,8 +231,11 @@ bool TfrmBase::ViewDocument() {
                         Variant()};
   if (vault.Call("CheckOut", args).AsInteger() < 0 || !args[1].IsArray()) return true;
   const AnsiString copy = args[1][args[1].LowBound(1)].ToStr();
-  // Only a document copy the vault made into its copy folder is opened, never a program.
-  if (!IsOpenableCopy(copy, vault.Call("CopyFolder").ToStr())) return true;
+  // Only a copy inside the user's copy folder is opened, never a program nor a path from elsewhere.
+  if (!IsOpenableCopy(copy, VaultCopyFolder(Brokers->UserID))) {
+    WriteAlertLog(kViewLogName, "The vault's copy is not opened: " + copy, "D");
+    return true;
+  }
   xkv::TShellExecuteInfo request;
   request.hwnd = Handle();
   request.lpVerb = "open";

@@ -2,11 +2,15 @@
 // the look-up keys, the F11 character picker, the users' grid layouts and the quick search's messages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "DocForm.h"
 #include "framework/controls/XkvEdit.h"
 #include "framework/data/KnlBase.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/ShellAPI.h"
 
 using namespace formtest;
 
@@ -97,6 +101,108 @@ TEST_F(DocFormTest, TheQuickSearchTellsOfABlankTextAndOfNothingFound) {
   found = true;
   form->xkSearchDialog1AfterSearch(dialog, found);
   EXPECT_EQ(TakeBoxes(), (std::vector<AnsiString>{"E000032 查找的值不可为空。 -> OK", "E000032 \"XYZ\"没有找到 -> OK"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The document vault as the form sees it: CheckOut hands back the path Copy (or a negative answer).
+class VaultTest : public DocFormTest {
+protected:
+  void SetUp() override {
+    DocFormTest::SetUp();
+    copies = folder_ / "copies/";
+    xkv::ForceDirectories(copies + "U01/");
+    std::ofstream(registry_.File(), std::ios::app)
+        << "\n[HKEY_CLASSES_ROOT\\DocvaultC.VaultClass1]\nCopyFolder=" << copies << "\n";
+    host.Validator->On("CheckValue", [this](xkv::VariantArgs& a) {
+      Checked.push_back(a[0].ToStr() + " " + a[1].ToStr() + " " + a[3][0].ToStr());
+      a[4] = VarArrayOf({"DOC-1", "2"});
+      return Variant(true);
+    });
+    vault->On("CheckOut", [this](xkv::VariantArgs& a) {
+      CheckOuts.push_back(a[0][0].ToStr() + " " + a[0][1].ToStr() + " " + a[0][2].ToStr() + " " + a[0][3].ToStr());
+      a[1] = VarArrayOf({Copy});
+      return Variant(Answer);
+    });
+    xkv::RegisterComServer("DocvaultC.VaultClass1", [this] { return xkv::DispatchPtr(vault); });
+    xkv::ClearShellRequests();
+  }
+  void TearDown() override {
+    xkv::RegisterComServer("DocvaultC.VaultClass1", nullptr);
+    vault->Forget();
+    DocFormTest::TearDown();
+  }
+  // Writes a file of the test folder with the permissions; its path.
+  std::string File(const std::string& name, std::filesystem::perms perms = std::filesystem::perms::owner_read) {
+    std::string path = folder_.Write(name, "text");
+    std::filesystem::permissions(path, perms);
+    return path;
+  }
+
+  std::shared_ptr<fakes::FakeObject> vault = std::make_shared<fakes::FakeObject>();
+  std::string copies;
+  AnsiString Copy;
+  int Answer = 0;
+  std::vector<AnsiString> Checked, CheckOuts;
+};
+
+TEST_F(VaultTest, OnlyTheVaultsOwnCopiesAreOpened) {
+  namespace fs = std::filesystem;
+  const std::string outside = File("elsewhere.txt");
+  fs::create_symlink(outside, copies + "U01/link.txt");
+  struct Case {
+    std::string Copy;
+    int Answer;
+    bool Opened;
+  };
+  const Case cases[] = {
+      {File("copies/U01/DOC-1-2.txt"), 0, true},
+      {outside, 0, false},                                        // a path from elsewhere
+      {copies + "U01/../../elsewhere.txt", 0, false},             // climbing out
+      {copies + "U01/link.txt", 0, false},                        // a link that leads out
+      {File("copies/U02/DOC-1-2.txt"), 0, false},                 // another user's copy
+      {File("copies/U01/run.sh", fs::perms::owner_all), 0, false},  // runnable
+      {File("copies/U01/setup.exe"), 0, false},
+      {copies + "U01/missing.txt", 0, false},
+      {File("copies/U01/DOC-1-1.txt"), -1, false},                // the vault refused
+  };
+  Start();
+  Checked.clear();
+  form->ItemFieldList = "cdsMain:NAME;cdsMain:ID";
+  for (const Case& c : cases) {
+    Copy = c.Copy;
+    Answer = c.Answer;
+    xkv::ClearShellRequests();
+    EXPECT_TRUE(form->ViewDocument());
+    ASSERT_EQ(xkv::ShellRequests().size(), c.Opened ? 1u : 0u) << c.Copy;
+    if (c.Opened) {
+      EXPECT_EQ(xkv::ShellRequests()[0].lpFile, c.Copy);
+      EXPECT_EQ(xkv::ShellRequests()[0].lpVerb, "open");
+    }
+  }
+  EXPECT_EQ(Checked.front(), "INVMB 12 Name D1") << "an item key by default";
+  EXPECT_EQ(CheckOuts.front(), "U01 R DOC-1 2");
+  form->ViewByItem = 0;
+  form->ViewDocument();
+  EXPECT_EQ(Checked.back(), "CMSMV 07 Name D1");
+}
+
+TEST_F(VaultTest, NothingIsAskedWithoutAnItemFieldOrAKey) {
+  Start();
+  Checked.clear();
+  EXPECT_TRUE(form->ViewDocument());
+  form->ItemFieldList = "cdsNone:ID";
+  EXPECT_TRUE(form->ViewDocument());
+  EXPECT_TRUE(Checked.empty());
+  host.Validator->On("CheckValue", [](xkv::VariantArgs& a) {
+    a[4] = VarArrayOf({"", "1"});
+    return Variant(true);
+  });
+  form->ItemFieldList = "cdsMain:ID";
+  EXPECT_TRUE(form->ViewDocument());
+  EXPECT_TRUE(CheckOuts.empty()) << "an empty document key";
 }
 
 }  // namespace
