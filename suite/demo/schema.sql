@@ -173,6 +173,24 @@ CREATE TABLE ADMNH (
   NH003 TEXT NOT NULL DEFAULT ''                          -- the XML
 );
 
+-- Common phrases of the look-up window's phrase picker, per company, for one user or ('') for all.
+CREATE TABLE ADMPH (
+  PH001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- company
+  PH002 VARCHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,    -- user, '' for every user
+  PH003 INTEGER NOT NULL,                                 -- order
+  PH004 VARCHAR(255) NOT NULL COLLATE RTRIM,              -- phrase
+  PRIMARY KEY (PH001, PH002, PH003)
+);
+
+-- Special characters of the look-up window's character picker, by kind.
+CREATE TABLE ADMSC (
+  SC001 VARCHAR(2) NOT NULL COLLATE RTRIM,                -- kind
+  SC002 INTEGER NOT NULL,                                 -- order
+  SC003 VARCHAR(4) NOT NULL COLLATE RTRIM,                -- character
+  SC004 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- description
+  PRIMARY KEY (SC001, SC002)
+);
+
 -- Document types, of a document nature.
 CREATE TABLE CMSMQ (
   MQ001 VARCHAR(4) NOT NULL COLLATE RTRIM PRIMARY KEY,    -- document type

@@ -233,3 +233,22 @@ INSERT INTO ADMMM VALUES
   ('W', '000005', '%s 资料重复, 是否继续?', '%s: the value already exists. Continue?'),
   ('W', '100079', '%s 是否继续?', '%s Continue?'),
   ('W', '200399', '单头资料已变更, 是否重算单身自定义栏位?', 'The header changed. Recompute the user fields of the lines?');
+
+-- Common phrases (the picker of remarks and summary texts) and the special characters of kind 2
+-- (the F11 picker of the forms).
+INSERT INTO ADMPH (PH001, PH002, PH003, PH004) VALUES
+  ('DEMO', '', 1, '领料按部门分摊'),
+  ('DEMO', '', 2, '月末结转'),
+  ('DEMO', '', 3, '按单据汇总'),
+  ('DEMO', 'U01', 1, '张伟复核'),
+  ('DEMO2', '', 1, '华南分公司');
+INSERT INTO ADMSC (SC001, SC002, SC003, SC004) VALUES
+  ('2', 1, '±', '正负'),
+  ('2', 2, '×', '乘'),
+  ('2', 3, '÷', '除'),
+  ('2', 4, '≤', '小于等于'),
+  ('2', 5, '≥', '大于等于'),
+  ('2', 6, '℃', '摄氏度'),
+  ('2', 7, '※', '注'),
+  ('2', 8, '①', '圈一'),
+  ('1', 1, '→', '箭头');

@@ -237,22 +237,94 @@ TEST_F(ManagerTest, CodeCompletionAnswersASingleMatchWithoutAsking) {
   EXPECT_EQ(F2("ACTMA", "72", VarArrayOf({"140"}), true)[0][0], Variant("1405"));
 }
 
-TEST_F(ManagerTest, PickersTakeTheQueuedText) {
+TEST_F(ManagerTest, DatePickerAnswersACalendarDateInTheCallersYears) {
   Variant pickwin = Service("Com_Pickwin");
-  xkv::DialogService().QueueChoice("20240301");
-  EXPECT_EQ(pickwin.Call("ShowInputDay", {VarArrayOf({false, "20240229", "DEMO"})}).AsString(), "20240301");
-  EXPECT_EQ(xkv::DialogService().Records().back().Text, "20240229");
+  struct Case {
+    bool roc;
+    std::vector<const char*> typed;  // what the user types, in order
+    const char* answer;
+    size_t refusals;                 // error boxes shown
+  };
+  const Case cases[] = {
+      {false, {"20240301"}, "20240301", 0},
+      {false, {"20230229", "2024-03-01", "20240229"}, "20240229", 2},
+      {true, {"1130301"}, "1130301", 0},
+      {true, {"20240301", "0000101"}, "", 2},  // refused twice, then cancelled
+      {false, {}, "", 0},
+  };
+  for (const Case& c : cases) {
+    xkv::DialogService().Reset();
+    for (const char* t : c.typed) xkv::DialogService().QueueChoice(t);
+    EXPECT_EQ(pickwin.Call("ShowInputDay", {VarArrayOf({c.roc, "20240229", "DEMO"})}).AsString(), c.answer)
+        << c.typed.size();
+    size_t errors = 0;
+    for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) errors += r.Kind == "MessageBox";
+    EXPECT_EQ(errors, c.refusals);
+    EXPECT_EQ(xkv::DialogService().Records().front().Text, "20240229");
+  }
+  EXPECT_THROW(pickwin.Call("ShowInputDay", {Variant("20240229")}), xkv::EOleException);
+}
 
-  xkv::VariantArgs phrase{"DS", "DEMO", 0, Variant("old")};
+TEST_F(ManagerTest, PhrasePickerOffersTheCompanysPhrasesAndKeepsTheTextWhenCancelled) {
+  Variant pickwin = Service("Com_Pickwin");
+  xkv::VariantArgs phrase{"U01", "DEMO", 0, Variant("old")};
   EXPECT_EQ(pickwin.Call("GetPhrase2", phrase).AsInteger(), -1);
-  xkv::DialogService().QueueChoice("领料按部门分摊");
-  EXPECT_EQ(pickwin.Call("GetPhrase2", phrase).AsInteger(), 0);
-  EXPECT_EQ(phrase[3], Variant("领料按部门分摊"));
+  EXPECT_EQ(phrase[3], Variant("old"));
+  EXPECT_EQ(xkv::DialogService().Records().back().Buttons,
+            (std::vector<AnsiString>{"张伟复核", "领料按部门分摊", "月末结转", "按单据汇总"}));
 
-  xkv::VariantArgs calc{Variant("1+1"), 0};
-  EXPECT_EQ(pickwin.Call("GetCalcValue", calc).AsString(), "1+1");
-  xkv::DialogService().QueueChoice("2");
-  EXPECT_EQ(pickwin.Call("GetCalcValue", calc).AsString(), "2");
+  xkv::DialogService().QueueChoice("月末结转");
+  EXPECT_EQ(pickwin.Call("GetPhrase2", phrase).AsInteger(), 0);
+  EXPECT_EQ(phrase[3], Variant("月末结转"));
+
+  xkv::VariantArgs other{"U02", "DEMO", 0, Variant("")};  // another user's phrase is not offered
+  xkv::DialogService().QueueChoice("张伟复核");
+  EXPECT_THROW(pickwin.Call("GetPhrase2", other), xkv::EInputError);
+  xkv::VariantArgs hostile{"' OR ''='", "DEMO' OR '1'='1", 0, Variant("")};
+  EXPECT_EQ(pickwin.Call("GetPhrase2", hostile).AsInteger(), -1);
+  EXPECT_TRUE(xkv::DialogService().Records().back().Buttons.empty());
+}
+
+TEST_F(ManagerTest, CharacterPickerAnswersTheChosenCharacterOfTheKind) {
+  Variant pickwin = Service("Com_Pickwin");
+  auto pick = [&pickwin](const Variant& kind) {
+    xkv::VariantArgs args{"DS", "DEMO", kind, false, "0"};
+    return pickwin.Call("ShowCharaters", args);
+  };
+  xkv::DialogService().QueueChoice("℃");
+  EXPECT_EQ(pick(2), VarArrayOf({"℃"}));
+  const xkv::TDialogRecord& box = xkv::DialogService().Records().back();
+  EXPECT_EQ(box.Buttons.size(), 8u);
+  EXPECT_EQ(box.ButtonCaptions[5], "℃ 摄氏度");
+  EXPECT_TRUE(pick(2).IsEmpty());  // cancelled
+  xkv::DialogService().QueueChoice("→");
+  EXPECT_EQ(pick(1), VarArrayOf({"→"}));
+  xkv::DialogService().QueueChoice("→");  // not a character of kind 2
+  EXPECT_THROW(pick(2), xkv::EInputError);
+}
+
+TEST_F(ManagerTest, CalculatorEvaluatesTheTypedArithmeticOnly) {
+  Variant pickwin = Service("Com_Pickwin");
+  struct Case {
+    std::vector<const char*> typed;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {{"1+2*3"}, "7"},
+      {{"(1+2)*3 - -1"}, "10"},
+      {{"10/4"}, "2.5"},
+      {{"1/3"}, "0.3333333333"},
+      {{"system('rm')", "1;2", "2**3", "1/0", "(1+2", "", "3*3"}, ""},  // "" cancels before 3*3
+      {{"abs(1)", "0x10", "1e3", "12.5*2"}, "25"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    xkv::DialogService().Reset();
+    for (const char* t : c.typed) xkv::DialogService().QueueChoice(t);
+    xkv::VariantArgs calc{Variant("12.5"), 0};
+    EXPECT_EQ(pickwin.Call("GetCalcValue", calc).AsString(), c.answer) << (c.typed.empty() ? "" : c.typed[0]);
+    EXPECT_EQ(xkv::DialogService().Records().front().Text, "12.5");
+  }
 }
 
 }  // namespace
