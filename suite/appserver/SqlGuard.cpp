@@ -65,6 +65,11 @@ void TSqlGuard::AllowTables(const std::set<AnsiString>& tables) {
   for (const AnsiString& t : tables) allowed_.insert(xkv::UpperCase(t));
 }
 
+void TSqlGuard::AllowWrites(const std::set<AnsiString>& tables) {
+  writable_.clear();
+  for (const AnsiString& t : tables) writable_.insert(xkv::UpperCase(t));
+}
+
 int TSqlGuard::Authorize(void* self, int action, const char* a1, const char* a2, const char* db, const char*) {
   return static_cast<TSqlGuard*>(self)->Decide(action, a1, a2, db);
 }
@@ -90,13 +95,21 @@ int TSqlGuard::Decide(int action, const char* a1, const char* a2, const char* db
       if (IsAllowedFunction(a2)) return SQLITE_OK;
       refusal_ = "function " + AnsiString(a2 ? a2 : "") + " is not allowed";
       return SQLITE_DENY;
+    case SQLITE_DELETE:
+    case SQLITE_UPDATE:
+    case SQLITE_INSERT: {
+      AnsiString table = xkv::UpperCase(a1 ? a1 : "");
+      if ((!db || std::strcmp(db, "main") == 0) && writable_.count(table)) return SQLITE_OK;
+      refusal_ = writable_.empty() ? AnsiString("only reading is allowed") : "no writing to table " + table;
+      return SQLITE_DENY;
+    }
     default:
       refusal_ = "only reading is allowed";
       return SQLITE_DENY;
   }
 }
 
-TSqlStatement TSqlGuard::PrepareSelect(const AnsiString& sql) {
+TSqlStatement TSqlGuard::PrepareOne(const AnsiString& sql) {
   std::string text = ToDbText(sql);
   const char* tail = nullptr;
   sqlite3_stmt* st = nullptr;
@@ -108,8 +121,22 @@ TSqlStatement TSqlGuard::PrepareSelect(const AnsiString& sql) {
     throw xkv::EDatabaseError("SQL text refused: " + reason);
   }
   if (tail && xkv::Trim(tail) != "") throw xkv::EDatabaseError("SQL text refused: only one statement may run");
-  if (!st || !sqlite3_stmt_readonly(st) || !xkv::SameText(xkv::TrimLeft(text).substr(0, 6), "SELECT"))
+  if (!st) throw xkv::EDatabaseError("SQL text refused: it holds no statement");
+  return statement;
+}
+
+TSqlStatement TSqlGuard::PrepareSelect(const AnsiString& sql) {
+  TSqlStatement statement = PrepareOne(sql);
+  if (!sqlite3_stmt_readonly(statement.Handle()) || !xkv::SameText(xkv::TrimLeft(sql).substr(0, 6), "SELECT"))
     throw xkv::EDatabaseError("SQL text refused: only a SELECT may run");
+  return statement;
+}
+
+TSqlStatement TSqlGuard::PrepareWrite(const AnsiString& sql) {
+  TSqlStatement statement = PrepareOne(sql);
+  AnsiString verb = xkv::UpperCase(xkv::TrimLeft(sql).substr(0, 6));
+  if (verb != "DELETE" && verb != "UPDATE" && verb != "INSERT")
+    throw xkv::EDatabaseError("SQL text refused: only a DELETE, UPDATE or INSERT may run");
   return statement;
 }
 

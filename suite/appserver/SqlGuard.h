@@ -20,6 +20,13 @@ public:
 
   // The tables statements may read (names without letter case). Nothing is allowed at first.
   void AllowTables(const std::set<AnsiString>& tables);
+  // The tables statements may delete from, update or insert into (names without letter case); they
+  // must be readable too. Nothing is allowed at first.
+  void AllowWrites(const std::set<AnsiString>& tables);
+  // Prepares one DELETE, UPDATE or INSERT of the tables allowed for writing under the authorizer.
+  // Raises EDatabaseError for a second statement, any other statement or anything the authorizer
+  // refuses.
+  TSqlStatement PrepareWrite(const AnsiString& sql);
   // Prepares one read-only SELECT under the authorizer. Raises EDatabaseError with a clear message
   // for a second statement, a statement that is no SELECT, or anything the authorizer refuses.
   TSqlStatement PrepareSelect(const AnsiString& sql);
@@ -32,7 +39,10 @@ private:
   int Decide(int action, const char* a1, const char* a2, const char* db);
 
   TSqlDatabase& db_;
+  TSqlStatement PrepareOne(const AnsiString& sql);
+
   std::set<AnsiString> allowed_;
+  std::set<AnsiString> writable_;
   std::set<AnsiString> read_;
   bool collecting_ = false;
   AnsiString refusal_;

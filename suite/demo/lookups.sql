@@ -59,4 +59,19 @@ INSERT INTO ADMLK (LK001, LK002, LK003, LK004, LK005) VALUES
    'SELECT MV002, MV003 FROM CMSMV WHERE MV001 = ?1 ORDER BY CAST(MV003 AS INTEGER) DESC, MV003 DESC', ''),
 
   -- Number columns of a table: [table] lists [column, precision, scale].
-  ('NUMFD', '01', '数值栏位定义', 'SELECT FD002, FD003, FD004 FROM ADMFD WHERE FD001 = ?1 ORDER BY FD002', '');
+  ('NUMFD', '01', '数值栏位定义', 'SELECT FD002, FD003, FD004 FROM ADMFD WHERE FD001 = ?1 ORDER BY FD002', ''),
+
+  -- Account tree filters: every detail account; the detail accounts a department [department] may use.
+  ('ACTMA', '09', '会计科目', '', 'SELECT MA001, MA002 FROM ACTMA WHERE MA003 = ''Y'' ORDER BY MA001'),
+  ('ACTMA', '10', '会计科目', '',
+   'SELECT MA001, MA002 FROM ACTMA WHERE MA003 = ''Y'' AND (MA004 <> ''Y'' OR EXISTS '
+   || '(SELECT 1 FROM ACTMB WHERE ACTMB.MB001 = ACTMA.MA001 AND ACTMB.MB002 = ?1)) ORDER BY MA001'),
+
+  -- Sign-off: [program, document type] answers the rows of the type's settings (the "****" ones when
+  -- the type has none): [program, workflow form, type, field, its table, workflow column].
+  ('ADMMQ', '02', '签核设置',
+   'SELECT MQ001, MQ005, MQ002, MF004, MF005, MF006 FROM ADMMQ LEFT JOIN YQSMF ON MF001 = MQ001 AND MF002 = MQ002 '
+   || 'WHERE MQ001 = ?1 AND MQ002 = COALESCE((SELECT MQ002 FROM ADMMQ WHERE MQ001 = ?1 AND MQ002 = ?2), ''****'') '
+   || 'ORDER BY MF003', ''),
+  -- The workflow job queue: [company, program, key values] finds a waiting request.
+  ('YQJOBQUE', '02', '签核队列', 'SELECT YQ004, YQ011 FROM YQJOBQUE WHERE YQ001 = ?1 AND YQ002 = ?2 AND YQ003 = ?3', '');

@@ -191,6 +191,154 @@ CREATE TABLE ADMSC (
   PRIMARY KEY (SC001, SC002)
 );
 
+-- Document attachments: the files the attachment server keeps per program, company and document key
+-- (the key values joined by "||"), stored under the installation's server folder.
+CREATE TABLE ATTACH (
+  Parent VARCHAR(10) NOT NULL COLLATE BINARY,             -- program ID
+  CompanyID VARCHAR(10) NOT NULL COLLATE BINARY,          -- company
+  KeyValues VARCHAR(255) NOT NULL COLLATE BINARY,         -- document key
+  FileName VARCHAR(255) NOT NULL COLLATE BINARY,          -- the file's name (no folder)
+  KeyFields VARCHAR(255) NOT NULL DEFAULT '',             -- the key fields joined by "||"
+  FileSize INTEGER NOT NULL DEFAULT 0,                    -- bytes
+  Creator VARCHAR(10) NOT NULL DEFAULT '',                -- user who attached it
+  CreateDate VARCHAR(17) NOT NULL DEFAULT '',             -- YYYYMMDDhhnnsszzz
+  PRIMARY KEY (Parent, CompanyID, KeyValues, FileName)
+);
+
+-- Sign-off (workflow) settings in link mode: per program and document type ("****" for every type)
+-- whether confirm (Y, C or y), unconfirm, void and un-void need sign-off, and the workflow form.
+CREATE TABLE ADMMQ (
+  MQ001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- program ID
+  MQ002 VARCHAR(4) NOT NULL COLLATE RTRIM,                -- document type, "****" for all
+  MQ003 VARCHAR(1) NOT NULL DEFAULT 'N' COLLATE RTRIM,    -- confirm
+  MQ004 VARCHAR(1) NOT NULL DEFAULT '' COLLATE RTRIM,
+  MQ005 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- workflow form ID
+  MQ006 VARCHAR(1) NOT NULL DEFAULT 'N' COLLATE RTRIM,    -- unconfirm
+  MQ007 VARCHAR(1) NOT NULL DEFAULT 'N' COLLATE RTRIM,    -- void
+  MQ008 VARCHAR(1) NOT NULL DEFAULT 'N' COLLATE RTRIM,    -- un-void
+  PRIMARY KEY (MQ001, MQ002)
+);
+
+-- Program links: per program and column, the program a Ctrl+click starts and how its condition is
+-- made; the sign-off settings join it by program and document type.
+CREATE TABLE ADMMR (
+  MR001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- program ID
+  MR002 VARCHAR(4) NOT NULL DEFAULT '' COLLATE RTRIM,     -- document type or link number
+  MR003 VARCHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,    -- selector field
+  MR004 VARCHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,    -- first source field
+  MR005 VARCHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,    -- second source field
+  MR006 VARCHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,    -- program to start
+  MR007 VARCHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,    -- first target field
+  MR008 VARCHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,    -- second target field
+  MR009 VARCHAR(4) NOT NULL DEFAULT '' COLLATE RTRIM,     -- separator of joined values
+  MR010 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- selector value
+  MR011 INTEGER NOT NULL DEFAULT 0                        -- order
+);
+
+-- The document fields a sign-off request carries to the workflow, per program and document type.
+CREATE TABLE YQSMF (
+  MF001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- program ID
+  MF002 VARCHAR(4) NOT NULL COLLATE RTRIM,                -- document type, "****" for all
+  MF003 INTEGER NOT NULL,                                 -- order
+  MF004 VARCHAR(20) NOT NULL COLLATE RTRIM,               -- field name
+  MF005 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- its table
+  MF006 VARCHAR(20) NOT NULL COLLATE RTRIM,               -- workflow column
+  PRIMARY KEY (MF001, MF002, MF003)
+);
+
+-- Sign-off settings in flow mode, and their flow steps.
+CREATE TABLE YQSMC (
+  MC001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- program ID
+  MC002 VARCHAR(4) NOT NULL COLLATE RTRIM,                -- document type, "****" for all
+  MC006 VARCHAR(1) NOT NULL DEFAULT 'N' COLLATE RTRIM,    -- confirm
+  MC007 VARCHAR(1) NOT NULL DEFAULT 'N' COLLATE RTRIM,    -- unconfirm
+  MC008 VARCHAR(1) NOT NULL DEFAULT 'N' COLLATE RTRIM,    -- void
+  MC009 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- workflow form ID
+  PRIMARY KEY (MC001, MC002)
+);
+CREATE TABLE YQSMD (
+  MD001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- program ID
+  MD002 VARCHAR(4) NOT NULL COLLATE RTRIM,                -- document type
+  MD003 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- flow step
+  MD004 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- approver role
+  MD005 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- approver
+  PRIMARY KEY (MD001, MD002, MD003)
+);
+
+-- Workflow sheets of sent documents (flow mode): per program and key values 1 to 5, the workflow's
+-- answer naming its form and sheet.
+CREATE TABLE YQSME (
+  ME001 VARCHAR(10) NOT NULL COLLATE RTRIM,               -- program ID
+  ME002 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- key value 1
+  ME003 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- key value 2
+  ME004 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- key value 3
+  ME005 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- key value 4
+  ME006 VARCHAR(255) NOT NULL DEFAULT '' COLLATE RTRIM,   -- key value 5 and later, joined by "||"
+  ME007 TEXT NOT NULL DEFAULT '',                         -- the workflow's XML answer
+  PRIMARY KEY (ME001, ME002, ME003, ME004, ME005, ME006)
+);
+
+-- The workflow site of each company: its opinion web service and addresses.
+CREATE TABLE XKVMB (
+  MB001 VARCHAR(10) NOT NULL COLLATE RTRIM PRIMARY KEY,   -- company
+  MB008 VARCHAR(255) NOT NULL DEFAULT '' COLLATE RTRIM,   -- web service address
+  MB009 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- web service method
+  MB010 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- workflow site name
+  MB011 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM     -- workflow server address
+);
+
+-- The opinion pages the web service answers, per workflow form and sheet.
+CREATE TABLE YQOPN (
+  OP001 VARCHAR(20) NOT NULL COLLATE RTRIM,               -- workflow form ID
+  OP002 VARCHAR(30) NOT NULL COLLATE RTRIM,               -- sheet number
+  OP003 VARCHAR(255) NOT NULL DEFAULT '' COLLATE RTRIM,   -- the page's address
+  PRIMARY KEY (OP001, OP002)
+);
+
+-- The workflow job queue: one waiting sign-off request per document, with its page images.
+CREATE TABLE YQJOBQUE (
+  YQ001 VARCHAR(10) NOT NULL COLLATE BINARY,              -- company
+  YQ002 VARCHAR(10) NOT NULL COLLATE BINARY,              -- program ID
+  YQ003 VARCHAR(255) NOT NULL COLLATE BINARY,             -- key values joined by "||"
+  YQ004 VARCHAR(10) NOT NULL DEFAULT '',                  -- sender
+  YQ005 VARCHAR(2) NOT NULL DEFAULT '',                   -- action: 0 confirm, 1 unconfirm, 2 void, 3 un-void
+  YQ006 VARCHAR(20) NOT NULL DEFAULT '',                  -- workflow form ID
+  YQ007 TEXT NOT NULL DEFAULT '',                         -- key condition
+  YQ008 TEXT NOT NULL DEFAULT '',                         -- mapped field values
+  YQ009 VARCHAR(4) NOT NULL DEFAULT '',                   -- request kind (SP7, SP8)
+  YQ010 VARCHAR(255) NOT NULL DEFAULT '',                 -- image sizes, ";" between
+  YQ011 VARCHAR(17) NOT NULL DEFAULT '',                  -- queued at, YYYYMMDDhhnnsszzz
+  YQ012 TEXT NOT NULL DEFAULT '',                         -- the whole job record, one value a line
+  PRIMARY KEY (YQ001, YQ002, YQ003)
+);
+CREATE TABLE YQJOBIMG (
+  IM001 VARCHAR(10) NOT NULL COLLATE BINARY,              -- company
+  IM002 VARCHAR(10) NOT NULL COLLATE BINARY,              -- program ID
+  IM003 VARCHAR(255) NOT NULL COLLATE BINARY,             -- key values joined by "||"
+  IM004 INTEGER NOT NULL,                                 -- page, from 1
+  IM005 BLOB NOT NULL,                                    -- the image file
+  PRIMARY KEY (IM001, IM002, IM003, IM004),
+  FOREIGN KEY (IM001, IM002, IM003) REFERENCES YQJOBQUE (YQ001, YQ002, YQ003) ON DELETE CASCADE
+);
+
+-- Approvals of sent documents, per workflow form and document key (the key values joined by "||").
+CREATE TABLE YQAPPR (
+  AP001 VARCHAR(20) NOT NULL COLLATE RTRIM,               -- workflow form ID
+  AP002 VARCHAR(255) NOT NULL COLLATE BINARY,             -- document key
+  AP003 INTEGER NOT NULL,                                 -- pass
+  AP004 INTEGER NOT NULL,                                 -- branch
+  AP005 INTEGER NOT NULL,                                 -- order within the branch
+  AP006 VARCHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,    -- flow role
+  AP007 VARCHAR(19) NOT NULL DEFAULT '',                  -- received at
+  AP008 VARCHAR(19) NOT NULL DEFAULT '',                  -- approved at
+  AP009 VARCHAR(10) NOT NULL DEFAULT '',                  -- result
+  AP010 VARCHAR(10) NOT NULL DEFAULT '',                  -- receiver ID
+  AP011 VARCHAR(30) NOT NULL DEFAULT '',                  -- receiver name
+  AP012 VARCHAR(10) NOT NULL DEFAULT '',                  -- approver ID
+  AP013 VARCHAR(30) NOT NULL DEFAULT '',                  -- approver name
+  PRIMARY KEY (AP001, AP002, AP003, AP004, AP005)
+);
+
 -- Document types, of a document nature.
 CREATE TABLE CMSMQ (
   MQ001 VARCHAR(4) NOT NULL COLLATE RTRIM PRIMARY KEY,    -- document type

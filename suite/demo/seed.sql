@@ -252,3 +252,32 @@ INSERT INTO ADMSC (SC001, SC002, SC003, SC004) VALUES
   ('2', 7, '※', '注'),
   ('2', 8, '①', '圈一'),
   ('1', 1, '→', '箭头');
+
+-- Sign-off of VORN74 (used when SYS060 is "Y"): confirm and unconfirm of nature Y4 go through the
+-- workflow form VORN74F, which carries the document's nature, type and departments; other natures
+-- sign off nothing. Flow mode (SYS174 "Y") asks the same of Y4.
+INSERT INTO ADMMQ (MQ001, MQ002, MQ003, MQ004, MQ005, MQ006, MQ007, MQ008) VALUES
+  ('VORN74', 'Y4', 'Y', '', 'VORN74F', 'Y', 'N', 'N'),
+  ('VORN74', '****', 'N', '', 'VORN74F', 'N', 'N', 'N');
+INSERT INTO YQSMF (MF001, MF002, MF003, MF004, MF005, MF006) VALUES
+  ('VORN74', 'Y4', 1, 'MB001', 'VORMB', 'DocNature'),
+  ('VORN74', 'Y4', 2, 'MB002', 'VORMB', 'DocType'),
+  ('VORN74', 'Y4', 3, 'MC003', 'VORMC', 'Department'),
+  ('VORN74', '****', 1, 'MB001', 'VORMB', 'DocNature');
+INSERT INTO YQSMC (MC001, MC002, MC006, MC007, MC008, MC009) VALUES
+  ('VORN74', 'Y4', 'Y', 'Y', 'N', 'VORN74F');
+INSERT INTO YQSMD (MD001, MD002, MD003, MD004, MD005) VALUES
+  ('VORN74', 'Y4', '1', '主管', 'U02'),
+  ('VORN74', 'Y4', '2', '财务', 'DS');
+INSERT INTO YQSME (ME001, ME002, ME003, ME004, ME005, ME006, ME007) VALUES
+  ('VORN74', 'Y4', '5101', '', '', '',
+   '<Response><ResponseContent><ContentText><Form><TargetFormID>VORN74F</TargetFormID><TargetSheetNo>VF2024-0001</TargetSheetNo></Form></ContentText></ResponseContent></Response>');
+INSERT INTO XKVMB (MB001, MB008, MB009, MB010, MB011) VALUES
+  ('DEMO', 'http://127.0.0.1:8080/routeway/service', 'GetApproveOpinion', 'DEMO-SITE', '127.0.0.1');
+INSERT INTO YQOPN (OP001, OP002, OP003) VALUES
+  ('VORN74F', 'VF2024-0001', 'http://127.0.0.1:8080/routeway/opinion?form=VORN74F&sheet=VF2024-0001');
+INSERT INTO YQAPPR (AP001, AP002, AP003, AP004, AP005, AP006, AP007, AP008, AP009, AP010, AP011, AP012, AP013)
+VALUES
+  ('VORN74F', 'Y4||5101', 1, 1, 1, '主管', '2024/03/12 14:20:00', '2024/03/12 15:02:11', '同意', 'U02', '李娜', 'U02', '李娜'),
+  ('VORN74F', 'Y4||5101', 2, 1, 1, '财务', '2024/03/12 15:02:11', '', '', 'DS', '系统管理员', '', ''),
+  ('VORN74F', 'Y4||5101', 2, 1, 2, '财务', '2024/03/12 15:02:11', '', '', 'U01', '张伟', '', '');

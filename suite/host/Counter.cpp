@@ -16,7 +16,8 @@ const Variant& Part(const Variant& params, int index, const char* function) {
 
 }  // namespace
 
-TCounter::TCounter(std::shared_ptr<THostDatabase> db) : db_(std::move(db)), userDefines_(db_->FileName()) {
+TCounter::TCounter(std::shared_ptr<THostDatabase> db)
+    : db_(std::move(db)), userDefines_(db_->FileName()), transactions_(db_->FileName()), workflow_(db_) {
   Method("GetSysInfo", [this](xkv::VariantArgs& a) { return SysInfo(xkv::Arg(a, 0)); });
   Method("GETCOUNTER", [this](xkv::VariantArgs& a) { return Run(xkv::Arg(a, 0).ToStr(), xkv::Arg(a, 1)); });
 }
@@ -39,6 +40,10 @@ Variant TCounter::Run(const AnsiString& function, const Variant& params) {
       {"QueryUDFData", &TCounter::QueryUDFData},
       {"GetUserDefine", &TCounter::GetUserDefine},
       {"SetUserDefine", &TCounter::SetUserDefine},
+      {"TransactionSQL", &TCounter::TransactionSQL},
+      {"INSERTYQJOB", &TCounter::InsertJob},
+      {"GetYQApprove", &TCounter::Approvals},
+      {"CallWebService", &TCounter::CallWebService},
   };
   for (const auto& [name, run] : kFunctions)
     if (xkv::SameText(name, function)) return (this->*run)(params);

@@ -11,13 +11,17 @@
 //     error; so is a function the workbench does not offer.
 //       "GetUserDefine" [company, user, program, section] and "SetUserDefine" [company, user, scope,
 //     key path, value]: the user-defined store (UserDefineStore.h).
+//       "TransactionSQL" [[statement, ...], '']: a client's transaction (HostTransaction.h).
+//       "INSERTYQJOB", "GetYQApprove", "CallWebService": the workflow (Workflow.h).
 #pragma once
 
 #include <memory>
 
 #include "platform/rtl/Dispatch.h"
 #include "suite/host/HostDatabase.h"
+#include "suite/host/HostTransaction.h"
 #include "suite/host/UserDefineStore.h"
+#include "suite/host/Workflow.h"
 
 namespace suite {
 
@@ -32,9 +36,15 @@ private:
   Variant QueryUDFData(const Variant& params);
   Variant GetUserDefine(const Variant& params) { return userDefines_.Get(params); }
   Variant SetUserDefine(const Variant& params) { return userDefines_.Set(params); }
+  Variant TransactionSQL(const Variant& params) { return transactions_.Run(params); }
+  Variant InsertJob(const Variant& params) { return workflow_.InsertJob(params); }
+  Variant Approvals(const Variant& params) { return workflow_.Approvals(params); }
+  Variant CallWebService(const Variant& params) { return workflow_.CallWebService(params); }
 
   std::shared_ptr<THostDatabase> db_;
   TUserDefineStore userDefines_;
+  THostTransaction transactions_;
+  TWorkflow workflow_;
 };
 
 }  // namespace suite

@@ -17,15 +17,18 @@ namespace hosttest {
 
 using xkv::AnsiString;
 
+// Writes the demo company's database (schema, seed and look-up definitions) into the file.
+inline void MakeDemoDatabase(const AnsiString& file) {
+  suite::appserver::TSqlDatabase db(file, suite::appserver::TSqlDatabase::dmReadWrite);
+  for (const char* script : {"schema.sql", "seed.sql", "lookups.sql"})
+    db.ExecuteFile(AnsiString(XKV_SOURCE_DIR) + "/suite/demo/" + script);
+}
+
 // Writes the installation into the folder and answers the database file (folder/server/DEMO.db).
 inline AnsiString WriteDemoInstallation(const testsupport::TempFolder& folder, const AnsiString& address, int port) {
   AnsiString database = folder / "server/DEMO.db";
   xkv::ForceDirectories(folder / "server/");
-  {
-    suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadWrite);
-    for (const char* script : {"schema.sql", "seed.sql", "lookups.sql"})
-      db.ExecuteFile(AnsiString(XKV_SOURCE_DIR) + "/suite/demo/" + script);
-  }
+  MakeDemoDatabase(database);
   folder.Write("client/OrkestelC.ini",
                "[Server Information]\r\nComputerName=" + address + "\r\nServerPort=" + xkv::IntToStr(port) + "\r\n");
   folder.Write("registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\XKV\\Orkestel]\nClientPath=" + folder / "client/" +

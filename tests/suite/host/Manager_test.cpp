@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "suite/appserver/SqlDatabase.h"
 #include "support/TempFolder.h"
+#include "tests/suite/host/DemoInstallation.h"
 
 using xkv::AnsiString;
 using xkv::VarArrayOf;
@@ -21,9 +22,7 @@ namespace {
 // The demo company's database with its look-up definitions, in a temporary folder.
 AnsiString MakeDemoDatabase(const testsupport::TempFolder& folder) {
   AnsiString file = folder / "DEMO.db";
-  suite::appserver::TSqlDatabase db(file, suite::appserver::TSqlDatabase::dmReadWrite);
-  for (const char* script : {"schema.sql", "seed.sql", "lookups.sql"})
-    db.ExecuteFile(AnsiString(XKV_SOURCE_DIR) + "/suite/demo/" + script);
+  hosttest::MakeDemoDatabase(file);
   return file;
 }
 
@@ -198,7 +197,6 @@ TEST_F(ManagerTest, SimpleSqlRefusesEverythingButOneReadOnlySelect) {
   Variant count = Counter("SimpleSql", VarArrayOf({"SELECT COUNT(*) FROM ACTMA", "", "DEMO", "N"}));
   EXPECT_EQ(count[0][0].AsInteger(), 8);
   EXPECT_THROW(Counter("SimpleSql", Variant()), xkv::EOleException);
-  EXPECT_THROW(Counter("TransactionSQL", VarArrayOf({VarArrayOf({"DELETE FROM ATTACH"}), ""})), xkv::EOleException);
 }
 
 TEST_F(ManagerTest, QueryUDFDataBindsTheValues) {
