@@ -287,6 +287,18 @@ CREATE TABLE XKVMB (
   MB011 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM     -- workflow server address
 );
 
+-- Messages of the message pager, per receiver.
+CREATE TABLE XKVMS (
+  MS001 INTEGER PRIMARY KEY AUTOINCREMENT,                -- message number
+  MS002 VARCHAR(10) NOT NULL DEFAULT '',                  -- company
+  MS003 VARCHAR(10) NOT NULL DEFAULT '',                  -- program ID
+  MS004 VARCHAR(10) NOT NULL DEFAULT '',                  -- sender
+  MS005 VARCHAR(10) NOT NULL DEFAULT '',                  -- receiver
+  MS006 TEXT NOT NULL DEFAULT '',                         -- message
+  MS007 VARCHAR(17) NOT NULL DEFAULT '',                  -- sent at, YYYYMMDDhhnnsszzz
+  MS008 VARCHAR(1) NOT NULL DEFAULT 'N'                   -- "Y" when read
+);
+
 -- The opinion pages the web service answers, per workflow form and sheet.
 CREATE TABLE YQOPN (
   OP001 VARCHAR(20) NOT NULL COLLATE RTRIM,               -- workflow form ID
@@ -371,6 +383,12 @@ CREATE TABLE ACTMA (
   MA002 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- name
   MA003 VARCHAR(1) NOT NULL DEFAULT 'Y' COLLATE RTRIM,    -- "Y" a detail account that takes postings
   MA004 VARCHAR(1) NOT NULL DEFAULT 'N' COLLATE RTRIM     -- "Y" usable only by the departments of ACTMB
+);
+
+-- Account classes: the first digits of the codes of an account class (the branches of the account tree).
+CREATE TABLE ACTMC (
+  MC001 VARCHAR(20) NOT NULL COLLATE RTRIM PRIMARY KEY,   -- code prefix
+  MC002 VARCHAR(30) NOT NULL DEFAULT '' COLLATE RTRIM     -- class name
 );
 
 -- Departments an account with MA004 "Y" may be used for.

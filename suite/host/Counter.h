@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "platform/rtl/Dispatch.h"
-#include "suite/host/HostDatabase.h"
+#include "suite/appserver/HostDatabase.h"
 #include "suite/host/HostTransaction.h"
 #include "suite/host/UserDefineStore.h"
 #include "suite/host/Workflow.h"

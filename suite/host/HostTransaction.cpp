@@ -6,7 +6,7 @@
 #include "suite/appserver/SqlDatabase.h"
 #include "suite/appserver/SqlGuard.h"
 #include "suite/appserver/SqlRewriter.h"
-#include "suite/host/HostDatabase.h"
+#include "suite/appserver/HostDatabase.h"
 
 namespace suite {
 

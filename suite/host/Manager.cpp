@@ -5,8 +5,10 @@
 #include "platform/rtl/SysUtils.h"
 #include "suite/appserver/AppServer.h"
 #include "suite/host/Counter.h"
-#include "suite/host/HostDatabase.h"
+#include "suite/appserver/HostDatabase.h"
+#include "suite/host/PageImages.h"
 #include "suite/host/Pickwin.h"
+#include "suite/host/PrintJob.h"
 #include "suite/host/Validator.h"
 #include "suite/host/Workbench.h"
 
@@ -50,8 +52,18 @@ void TManager::Print(const xkv::AnsiString& line) const {
 xkv::Variant TManager::ExecWork(xkv::VariantArgs& args) {
   const xkv::Variant& options = xkv::Arg(args, 2);
   xkv::Integer job = options.IsArray() ? options[options.LowBound(1)].AsInteger() : -1;
-  if (job == 0) return StartProgram(xkv::Arg(args, 0), xkv::Arg(args, 1));
-  throw xkv::EOleException("ExecWork job " + xkv::IntToStr(job) + " is not served by this host");
+  auto print = [this](const xkv::AnsiString& line) { Print(line); };
+  switch (job) {
+    case kStartProgramJob: return StartProgram(xkv::Arg(args, 0), xkv::Arg(args, 1));
+    case kPrintJob: return SetOut(args, RunPrintJob(Database(), xkv::Arg(args, 0), options, print));
+    case kPageImagesJob: return SetOut(args, RenderPageImages(Database(), xkv::Arg(args, 0), options, print));
+    default: throw xkv::EOleException("ExecWork job " + xkv::IntToStr(job) + " is not served by this host");
+  }
+}
+
+xkv::Variant TManager::SetOut(xkv::VariantArgs& args, const xkv::Variant& out) {
+  if (args.size() > 4) args[4] = out;
+  return out;
 }
 
 xkv::Variant TManager::StartProgram(const xkv::Variant& start, const xkv::Variant& param) {

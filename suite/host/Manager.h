@@ -11,7 +11,8 @@
 //   CallHelp([system prefix, context]): prints "help PREFIX CONTEXT".
 //   ExecWork(var A, B, var Options, Mode, var Out), job Options[0] 0: starts program A[2] with
 //       parameter B: prints "run PROGRAM PARAM" and answers 0 for a program of table ADMMB, -1
-//       (its file does not exist) for any other.
+//       (its file does not exist) for any other; job 6 prints a document (PrintJob.h), job 11
+//       renders its sign-off page images (PageImages.h), each answering through Out as well.
 // What the Manager prints goes to its printer, one line a call (texts in the process code page).
 #pragma once
 
@@ -30,6 +31,11 @@ constexpr xkv::Integer kWorkbenchProductID = 1;
 // Prints one line of what the host did.
 using THostPrinter = std::function<void(const xkv::AnsiString&)>;
 
+// ExecWork's jobs.
+constexpr xkv::Integer kStartProgramJob = 0;
+constexpr xkv::Integer kPrintJob = 6;
+constexpr xkv::Integer kPageImagesJob = 11;
+
 // ExecWork's answers to a program start.
 constexpr xkv::Integer kProgramStarted = 0;
 constexpr xkv::Integer kProgramFileMissing = -1;
@@ -42,6 +48,7 @@ public:
 private:
   xkv::Variant ExecWork(xkv::VariantArgs& args);
   xkv::Variant StartProgram(const xkv::Variant& start, const xkv::Variant& param);
+  static xkv::Variant SetOut(xkv::VariantArgs& args, const xkv::Variant& out);
   void Print(const xkv::AnsiString& line) const;
 
   THostDatabase& Database();

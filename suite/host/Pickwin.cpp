@@ -7,7 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "suite/host/Calculator.h"
-#include "suite/host/LookupDefinitions.h"
+#include "suite/appserver/LookupDefinitions.h"
 
 namespace suite {
 

@@ -3,7 +3,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "suite/host/LookupDefinitions.h"
+#include "suite/appserver/LookupDefinitions.h"
 
 namespace suite {
 

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "platform/rtl/Dispatch.h"
-#include "suite/host/HostDatabase.h"
+#include "suite/appserver/HostDatabase.h"
 
 namespace suite {
 

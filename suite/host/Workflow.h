@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "suite/appserver/SqlDatabase.h"
-#include "suite/host/HostDatabase.h"
+#include "suite/appserver/HostDatabase.h"
 
 namespace suite {
 

@@ -1,12 +1,14 @@
 // The demo installation's database: make-demo with a build folder creates the demo company's
 // database and registers the in-process application server, which serves it to the module, the
-// look-up server, the spreadsheet application, the transaction server and the document vault.
+// look-up server, the spreadsheet application, the transaction server, the document vault, the
+// attachment server, the account tree and the message pager.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/com/ComObj.h"
 #include "platform/db/Provider.h"
+#include "platform/ui/Dialogs.h"
 #include "suite/appserver/AppServer.h"
 #include "support/TempFolder.h"
 
@@ -59,6 +61,20 @@ TEST(DemoDatabase, MakeDemoRegistersTheServerOfTheDemoCompany) {
   ASSERT_EQ(vault.Invoke("CheckOut", xkv::ikMethod, checkOut).AsInteger(), 0);
   EXPECT_EQ(checkOut[1][0].AsString(), dir + "/client/VaultCopies/DS/DOC-0001-2.txt");
   EXPECT_EQ(std::system(("cmp -s " + dir + "/server/Vault/DOC-0001-2.txt " + checkOut[1][0].AsString()).c_str()), 0);
+
+  // The attachment server, the account tree and the message pager over the same database.
+  xkv::Variant annex = xkv::CreateOleObjectV("AnnexC.Class1");
+  annex.Call("Init", {xkv::VarArrayOf({"DEMO", "U01", "VORN74", "Y4||5101", "MB001||MB002", "1"})});
+  xkv::DialogService().Reset();
+  xkv::DialogService().QueueChoice("6602");
+  xkv::Variant tree = xkv::CreateOleObjectV("CodewellC.Class1");
+  EXPECT_EQ(tree.Call("ShowTree", {xkv::VarArrayOf({"ACTMA", "DEMO", "DEMO", "", xkv::VarArrayOf({"ACTMA", "10", "D01"}),
+                                                     "U01"})}).AsString(), "6602");
+  xkv::DialogService().QueueChoice("U02");
+  xkv::Variant pager = xkv::CreateOleObjectV("XKVPagerC.Class1");
+  xkv::VariantArgs message{xkv::Variant("U01"), xkv::VarArrayOf({"DEMO", "VORN74"}), xkv::Variant("Y4 5101"), xkv::Variant()};
+  EXPECT_TRUE(pager.Invoke("ShowSendVantor", xkv::ikMethod, message).AsBoolean());
+  xkv::DialogService().Reset();
   unsetenv("XKV_REGISTRY");
 
   // The client folder holds what the module loads from its installation.

@@ -1,5 +1,6 @@
-// The workbench's own reading of the company database: the look-up definitions, messages and system
-// parameters it answers from, and the SELECT texts clients hand to its server functions. Every text
+// Reading the company database for the host and the suite's servers: the look-up definitions,
+// messages and system parameters they answer from, and the SELECT texts clients hand to the host's
+// server functions. Every text
 // runs on a read-only connection as one SELECT under the application server's authorizer and time
 // limit; client texts go through its SQL rewriter first; values are bound as parameters.
 #pragma once
@@ -30,8 +31,10 @@ public:
   const AnsiString& FileName() const;
 
   // The rows of a SELECT of the host's own, the parameters bound in order to ?1, ?2, ...: an array of
-  // rows, each an array of column values; Unassigned when there is no row.
-  Variant Select(const AnsiString& sql, const std::vector<Variant>& params = {});
+  // rows, each an array of column values; Unassigned when there is no row. Columns, when given, gets
+  // the names of the result's columns.
+  Variant Select(const AnsiString& sql, const std::vector<Variant>& params = {},
+                 std::vector<AnsiString>* columns = nullptr);
   // The same for a client's SQL-Server-flavoured text ("$$" prefixes, TOP n, ...), rewritten first.
   Variant SelectClient(const AnsiString& sql, const std::vector<Variant>& params = {});
 

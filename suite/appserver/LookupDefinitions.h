@@ -3,7 +3,7 @@
 // data: a new look-up is a new row, not new code.
 #pragma once
 
-#include "suite/host/HostDatabase.h"
+#include "suite/appserver/HostDatabase.h"
 
 namespace suite {
 

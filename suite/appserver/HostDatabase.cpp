@@ -1,5 +1,5 @@
 // The host's read-only access to the company database.
-#include "suite/host/HostDatabase.h"
+#include "suite/appserver/HostDatabase.h"
 
 #include <sqlite3.h>
 
@@ -36,8 +36,11 @@ THostDatabase::~THostDatabase() = default;
 
 const AnsiString& THostDatabase::FileName() const { return db_->FileName(); }
 
-Variant THostDatabase::Select(const AnsiString& sql, const std::vector<Variant>& params) {
+Variant THostDatabase::Select(const AnsiString& sql, const std::vector<Variant>& params,
+                              std::vector<AnsiString>* columns) {
   TSqlStatement st = guard_->PrepareSelect(sql);
+  if (columns)
+    for (int c = 0; c < st.ColumnCount(); ++c) columns->push_back(st.ColumnName(c));
   int count = sqlite3_bind_parameter_count(st.Handle());
   for (int i = 0; i < count && i < static_cast<int>(params.size()); ++i) st.Bind(i + 1, params[i]);
   std::vector<Variant> rows;

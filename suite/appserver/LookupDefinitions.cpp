@@ -1,5 +1,5 @@
 // Reading look-up definitions.
-#include "suite/host/LookupDefinitions.h"
+#include "suite/appserver/LookupDefinitions.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"

@@ -1,0 +1,122 @@
+// The attachment files and their rows.
+#include "suite/servers/annex/AttachmentStore.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace suite::annex {
+
+namespace {
+
+constexpr const char* kServerName = "AnnexC.Class1";
+constexpr const char* kAnnexFolder = "Annex";
+
+[[noreturn]] void Refuse(const AnsiString& reason) { throw xkv::EOleException(reason, 0, kServerName); }
+
+// A folder name that stands for the text and for nothing else.
+AnsiString FolderPart(const AnsiString& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  AnsiString out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '_' || c == '-') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out.empty() ? AnsiString("%") : out;
+}
+
+}  // namespace
+
+AnsiString PlainFileName(const AnsiString& path) {
+  size_t cut = path.find_last_of("/\\");
+  AnsiString name = cut == AnsiString::npos ? path : path.substr(cut + 1);
+  bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return name.empty() || name == "." || name == ".." || control ? AnsiString() : name;
+}
+
+TAttachmentStore::TAttachmentStore(AnsiString databaseFile, AnsiString serverFolder, TDocumentKey key)
+    : db_(databaseFile, appserver::TSqlDatabase::dmReadWrite), key_(std::move(key)) {
+  folder_ = xkv::IncludeTrailingPathDelimiter(serverFolder) + kAnnexFolder + xkv::PathDelim + FolderPart(key_.Company) +
+            xkv::PathDelim + FolderPart(key_.Program) + xkv::PathDelim + FolderPart(key_.KeyValues) + xkv::PathDelim;
+}
+
+TAttachmentStore::~TAttachmentStore() = default;
+
+appserver::TSqlStatement TAttachmentStore::Prepare(const char* sql) {
+  appserver::TSqlStatement st = db_.Prepare(sql);
+  st.Bind(1, key_.Program);
+  st.Bind(2, key_.Company);
+  st.Bind(3, key_.KeyValues);
+  return st;
+}
+
+std::vector<TAttachment> TAttachmentStore::List() {
+  appserver::TSqlStatement st = Prepare(
+      "SELECT FileName, FileSize, Creator, CreateDate FROM ATTACH WHERE Parent = ?1 AND CompanyID = ?2 "
+      "AND KeyValues = ?3 ORDER BY FileName");
+  std::vector<TAttachment> list;
+  while (st.Step()) list.push_back({st.Text(0), st.Integer(1), st.Text(2), st.Text(3)});
+  return list;
+}
+
+AnsiString TAttachmentStore::Add(const AnsiString& sourceFile, const AnsiString& user) {
+  AnsiString name = PlainFileName(sourceFile);
+  if (name.empty()) Refuse("\"" + sourceFile + "\" names no file");
+  std::error_code error;
+  std::filesystem::path source(sourceFile);
+  if (!std::filesystem::is_regular_file(source, error)) Refuse("There is no file " + sourceFile);
+  xkv::Int64 size = static_cast<xkv::Int64>(std::filesystem::file_size(source, error));
+  if (error || size > kMaxAttachmentBytes)
+    Refuse(sourceFile + " is larger than " + xkv::IntToStr(kMaxAttachmentBytes) + " bytes");
+  for (const TAttachment& a : List())
+    if (a.FileName == name) Refuse(name + " is attached already");
+  if (!xkv::ForceDirectories(folder_)) Refuse("The folder " + folder_ + " cannot be made");
+  AnsiString target = folder_ + name;
+  appserver::TSqlTransaction transaction(db_);
+  appserver::TSqlStatement insert = Prepare(
+      "INSERT INTO ATTACH (Parent, CompanyID, KeyValues, FileName, KeyFields, FileSize, Creator, CreateDate) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  insert.Bind(4, name);
+  insert.Bind(5, key_.KeyFields);
+  insert.Bind(6, size);
+  insert.Bind(7, user);
+  insert.Bind(8, xkv::FormatDateTime("yyyymmddhhnnsszzz", xkv::Now()));
+  insert.Step();
+  if (!std::filesystem::copy_file(source, std::filesystem::path(target),
+                                  std::filesystem::copy_options::overwrite_existing, error))
+    Refuse(sourceFile + " cannot be copied: " + error.message());
+  transaction.Commit();
+  return name;
+}
+
+void TAttachmentStore::Remove(const AnsiString& fileName) {
+  appserver::TSqlTransaction transaction(db_);
+  appserver::TSqlStatement del =
+      Prepare("DELETE FROM ATTACH WHERE Parent = ?1 AND CompanyID = ?2 AND KeyValues = ?3 AND FileName = ?4");
+  del.Bind(4, fileName);
+  del.Step();
+  if (db_.Changes() == 0) Refuse("The document has no attachment " + fileName);
+  transaction.Commit();
+  std::error_code error;
+  std::filesystem::remove(std::filesystem::path(folder_ + fileName), error);
+}
+
+void TAttachmentStore::Sweep() {
+  std::error_code error;
+  if (!std::filesystem::is_directory(std::filesystem::path(folder_), error)) return;
+  std::set<AnsiString> listed;
+  for (const TAttachment& a : List()) listed.insert(a.FileName);
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder_), error))
+    if (!listed.count(entry.path().filename().string())) std::filesystem::remove(entry.path(), error);
+}
+
+}  // namespace suite::annex

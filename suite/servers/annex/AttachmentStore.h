@@ -1,0 +1,63 @@
+// The attachments of one document: files kept under the installation's server folder, in
+// Annex/<company>/<program>/<document key>/ (each part written with every byte but letters, digits,
+// "_" and "-" as %XX, so no part can name another folder), and listed in table ATTACH (Parent,
+// CompanyID, KeyValues, FileName, ...). A file is attached under its own name (no folder), once.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "suite/appserver/SqlDatabase.h"
+
+namespace suite::annex {
+
+using xkv::AnsiString;
+
+// The largest file attached.
+inline constexpr xkv::Int64 kMaxAttachmentBytes = 64 * 1024 * 1024;
+
+struct TAttachment {
+  AnsiString FileName;
+  xkv::Int64 Size = 0;
+  AnsiString Creator;
+  AnsiString CreateDate;  // YYYYMMDDhhnnsszzz
+};
+
+struct TDocumentKey {
+  AnsiString Company, Program, KeyValues, KeyFields;
+};
+
+class TAttachmentStore {
+public:
+  // The database file and the server folder (with a trailing delimiter).
+  TAttachmentStore(AnsiString databaseFile, AnsiString serverFolder, TDocumentKey key);
+  ~TAttachmentStore();
+  TAttachmentStore(const TAttachmentStore&) = delete;
+  TAttachmentStore& operator=(const TAttachmentStore&) = delete;
+
+  // The document's attachments by name.
+  std::vector<TAttachment> List();
+  // Copies the file in and lists it; answers its name. Raises EOleException with the reason (no such
+  // file, too large, a name already attached, a name that is no plain file name); nothing changes
+  // then.
+  AnsiString Add(const AnsiString& sourceFile, const AnsiString& user);
+  // Removes the attachment and its file; raises EOleException when the document has none of that name.
+  void Remove(const AnsiString& fileName);
+  // Deletes the files of the document's folder that are no longer listed (their rows went with a
+  // deleted document).
+  void Sweep();
+  // The folder of the document's files.
+  const AnsiString& Folder() const { return folder_; }
+
+private:
+  appserver::TSqlStatement Prepare(const char* sql);
+
+  appserver::TSqlDatabase db_;
+  TDocumentKey key_;
+  AnsiString folder_;
+};
+
+// The file name part of a path ("/" and "\" both end a folder); '' when it is no plain name.
+AnsiString PlainFileName(const AnsiString& path);
+
+}  // namespace suite::annex
