@@ -65,6 +65,11 @@ Variant THostDatabase::SelectClient(const AnsiString& sql, const std::vector<Var
   return Select(appserver::RewriteSql(sql), params);
 }
 
+Variant ItemOf(const Variant& array, int i) {
+  return array.IsArray() && i >= 0 && array.LowBound(1) + i <= array.HighBound(1) ? array[array.LowBound(1) + i]
+                                                                                   : Variant();
+}
+
 std::vector<Variant> ParamList(const Variant& params) {
   if (!params.IsArray()) return {params};
   std::vector<Variant> out;

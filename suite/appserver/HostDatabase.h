@@ -45,5 +45,8 @@ private:
 
 // The parameters of a call: the elements of an array, or the value itself.
 std::vector<Variant> ParamList(const Variant& params);
+// Element i (counted from the low bound) of an array; Unassigned beyond it or for a value that is no
+// array.
+Variant ItemOf(const Variant& array, int i);
 
 }  // namespace suite

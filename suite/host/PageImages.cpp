@@ -28,9 +28,6 @@ constexpr int kMinResolution = 48, kMaxResolution = 300;
 
 using TImage = std::unique_ptr<gdImage, decltype(&gdImageDestroy)>;
 
-Variant Item(const Variant& array, int i) {
-  return array.IsArray() && array.LowBound(1) + i <= array.HighBound(1) ? array[array.LowBound(1) + i] : Variant();
-}
 
 // Draws a line of text in the process code page: single bytes with the built-in font; a double-byte
 // character, which that font has no glyph for, as a box two cells wide.
@@ -93,16 +90,16 @@ std::vector<std::string> DrawPages(const std::vector<AnsiString>& lines, int kin
 
 Variant RenderPageImages(THostDatabase& db, const Variant& start, const Variant& options,
                          const std::function<void(const AnsiString&)>& print) {
-  Variant spec = Item(options, 2);
-  int kind = Item(spec, 1).IsEmpty() ? 0 : Item(spec, 1).AsInteger();
-  if (!Item(spec, 0).IsArray() || (kind != kJpgImages && kind != kGifImages))
+  Variant spec = ItemOf(options, 2);
+  int kind = ItemOf(spec, 1).IsEmpty() ? 0 : ItemOf(spec, 1).AsInteger();
+  if (!ItemOf(spec, 0).IsArray() || (kind != kJpgImages && kind != kGifImages))
     throw xkv::EOleException("ExecWork 11 takes [[key values], 1 or 2, path, resolution, format]", 0, kServerName);
-  int resolution = Item(spec, 3).IsEmpty() ? kDefaultResolution : Item(spec, 3).AsInteger();
+  int resolution = ItemOf(spec, 3).IsEmpty() ? kDefaultResolution : ItemOf(spec, 3).AsInteger();
   if (resolution < kMinResolution || resolution > kMaxResolution) resolution = kDefaultResolution;
-  AnsiString prefix = ConfinedPath(Item(spec, 2).ToStr(), {ClientFolder(), ServerFolder()});
-  std::vector<Variant> keys = ParamList(Item(spec, 0));
-  TPrintedDocument doc = RenderDocument(db, Item(start, 1).ToStr(), Item(start, 2).ToStr(), keys);
-  AnsiString format = Item(spec, 4).ToStr();
+  AnsiString prefix = ConfinedPath(ItemOf(spec, 2).ToStr(), {ClientFolder(), ServerFolder()});
+  std::vector<Variant> keys = ParamList(ItemOf(spec, 0));
+  TPrintedDocument doc = RenderDocument(db, ItemOf(start, 1).ToStr(), ItemOf(start, 2).ToStr(), keys);
+  AnsiString format = ItemOf(spec, 4).ToStr();
   if (!format.empty()) doc.Lines.insert(doc.Lines.begin() + 1, "FORMAT: " + format);
   std::vector<std::string> pages = DrawPages(doc.Lines, kind, resolution);
   std::vector<AnsiString> files;

@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char* kNoFormat = "<New>";
 
-// Element i of an array, Unassigned beyond it.
-Variant Item(const Variant& array, int i) {
-  return array.IsArray() && array.LowBound(1) + i <= array.HighBound(1) ? array[array.LowBound(1) + i] : Variant();
-}
 
 AnsiString KeyText(const std::vector<Variant>& keys) {
   AnsiString text;
@@ -51,10 +47,10 @@ AnsiString WorkstationFormat(const AnsiString& printProgram, const AnsiString& f
 
 Variant RunPrintJob(THostDatabase& db, const Variant& start, const Variant& options,
                     const std::function<void(const AnsiString&)>& print) {
-  AnsiString user = Item(start, 0).ToStr(), company = Item(start, 1).ToStr(), printProgram = Item(start, 2).ToStr();
-  Variant extra = Item(options, 2);
-  bool preview = !Item(extra, 0).IsEmpty() && Item(extra, 0).AsBoolean();
-  Variant keyValues = Item(extra, 1);
+  AnsiString user = ItemOf(start, 0).ToStr(), company = ItemOf(start, 1).ToStr(), printProgram = ItemOf(start, 2).ToStr();
+  Variant extra = ItemOf(options, 2);
+  bool preview = !ItemOf(extra, 0).IsEmpty() && ItemOf(extra, 0).AsBoolean();
+  Variant keyValues = ItemOf(extra, 1);
   std::vector<Variant> keys = keyValues.IsArray() ? ParamList(keyValues) : std::vector<Variant>();
   AnsiString what = "print " + printProgram + " " + KeyText(keys);
   try {

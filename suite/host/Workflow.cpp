@@ -92,8 +92,6 @@ AnsiString ApproveInfo(const Variant& rows) {
   return xml + "</PassNoInfoList></ApproveInfo>";
 }
 
-const Variant& At(const Variant& array, int index) { return array[array.LowBound(1) + index]; }
-
 int Count(const Variant& array) { return array.IsArray() ? array.HighBound(1) - array.LowBound(1) + 1 : -1; }
 
 }  // namespace
@@ -107,22 +105,22 @@ struct TWorkflow::TJob {
   // False when the parameters are not a job of this shape.
   bool Read(const Variant& params) {
     if (Count(params) < 1) return false;
-    const Variant& job = At(params, 0);
+    const Variant& job = ItemOf(params, 0);
     int n = Count(job);
     if (n != kPlainJobSize && n != kImageJobSize) return false;
-    Company = At(job, 0).ToStr();
-    Program = At(job, 1).ToStr();
-    Key = At(job, 2).ToStr();
-    User = At(job, 3).ToStr();
-    Record = At(job, 4);
-    Kind = At(job, n - 1).ToStr();
+    Company = ItemOf(job, 0).ToStr();
+    Program = ItemOf(job, 1).ToStr();
+    Key = ItemOf(job, 2).ToStr();
+    User = ItemOf(job, 3).ToStr();
+    Record = ItemOf(job, 4);
+    Kind = ItemOf(job, n - 1).ToStr();
     if (Company.empty() || Program.empty() || Key.empty() || User.empty() || Count(Record) != kJobRecordSize)
       return false;
-    if (At(Record, 0).ToStr() != User || At(Record, 1).ToStr() != Company || At(Record, 2).ToStr() != Program)
+    if (ItemOf(Record, 0).ToStr() != User || ItemOf(Record, 1).ToStr() != Company || ItemOf(Record, 2).ToStr() != Program)
       return false;
     if (std::none_of(std::begin(kRequestKinds), std::end(kRequestKinds), [this](const char* k) { return Kind == k; }))
       return false;
-    return n == kPlainJobSize || ReadImages(At(job, 11), At(job, 12).ToStr());
+    return n == kPlainJobSize || ReadImages(ItemOf(job, 11), ItemOf(job, 12).ToStr());
   }
 
   // The image files back to back and their sizes; false unless the sizes cut the bytes exactly.
@@ -143,7 +141,7 @@ struct TWorkflow::TJob {
 
   AnsiString RecordText() const {
     AnsiString text;
-    for (int i = 0; i < kJobRecordSize; ++i) text += At(Record, i).ToStr() + "\n";
+    for (int i = 0; i < kJobRecordSize; ++i) text += ItemOf(Record, i).ToStr() + "\n";
     return text;
   }
 };
@@ -184,8 +182,8 @@ void TWorkflow::Store(const TJob& job) {
       "INSERT INTO YQJOBQUE (YQ001, YQ002, YQ003, YQ004, YQ005, YQ006, YQ007, YQ008, YQ009, YQ010, YQ011, YQ012) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
   const std::vector<Variant> values = {job.Company,          job.Program,          job.Key,
-                                       job.User,             At(job.Record, 6),    At(job.Record, 5),
-                                       At(job.Record, 3),    At(job.Record, 4),    job.Kind,
+                                       job.User,             ItemOf(job.Record, 6),    ItemOf(job.Record, 5),
+                                       ItemOf(job.Record, 3),    ItemOf(job.Record, 4),    job.Kind,
                                        job.Sizes,            TimeStamp(),          job.RecordText()};
   for (size_t i = 0; i < values.size(); ++i) insert.Bind(static_cast<int>(i + 1), Variant(values[i].ToStr()));
   insert.Step();
@@ -205,15 +203,15 @@ void TWorkflow::Store(const TJob& job) {
 
 Variant TWorkflow::Approvals(const Variant& params) {
   if (Count(params) < 3) throw xkv::EOleException("GetYQApprove takes [user, form, key condition, code page]", 0, kServerName);
-  AnsiString user = At(params, 0).ToStr(), form = At(params, 1).ToStr(), key;
+  AnsiString user = ItemOf(params, 0).ToStr(), form = ItemOf(params, 1).ToStr(), key;
   AnsiString info;
   if (db_->Select("SELECT 1 FROM ADMMF WHERE MF001 = ?1 AND MF005 = 'Y'", {user}).IsEmpty())
     info = RetInfo("2", "unknown user " + user);
   else if (db_->Select("SELECT 1 FROM ADMMQ WHERE MQ005 = ?1 UNION SELECT 1 FROM YQSMC WHERE MC009 = ?1", {form})
                .IsEmpty())
     info = RetInfo("3", "unknown sign-off form " + form);
-  else if (!KeyOfCondition(At(params, 2).ToStr(), key))
-    info = RetInfo("4", "not a key condition: " + At(params, 2).ToStr());
+  else if (!KeyOfCondition(ItemOf(params, 2).ToStr(), key))
+    info = RetInfo("4", "not a key condition: " + ItemOf(params, 2).ToStr());
   if (!info.empty()) return Variant("<RetVal>" + info + "</RetVal>");
   Variant rows = db_->Select(
       "SELECT AP003, AP004, AP006, AP007, AP008, AP009, AP010, AP011, AP012, AP013 FROM YQAPPR "
@@ -224,11 +222,11 @@ Variant TWorkflow::Approvals(const Variant& params) {
 
 Variant TWorkflow::CallWebService(const Variant& params) {
   if (Count(params) < 3) throw xkv::EOleException("CallWebService takes [address, method, request, flag]", 0, kServerName);
-  AnsiString address = At(params, 0).ToStr();
+  AnsiString address = ItemOf(params, 0).ToStr();
   if (db_->Select("SELECT 1 FROM XKVMB WHERE MB008 = ?1", {address}).IsEmpty())
     throw xkv::EOleException("CallWebService: no workflow site serves " + address, 0, kServerName);
   xkv::TXmlDocument request = xkv::TXmlDocument::New();
-  if (!request.LoadXML(At(params, 2).ToStr()))
+  if (!request.LoadXML(ItemOf(params, 2).ToStr()))
     throw xkv::EOleException("CallWebService: the request is no XML: " + request.ParseError().Reason, 0, kServerName);
   auto text = [&request](const char* path) {
     xkv::TXmlNode node = request.DocumentElement().SelectSingleNode(path);

@@ -14,9 +14,6 @@ namespace {
 constexpr const char* kCodeTable = "ACTMA";
 constexpr const char* kAllAccounts = "09";
 
-Variant Item(const Variant& array, int i) {
-  return array.IsArray() && array.LowBound(1) + i <= array.HighBound(1) ? array[array.LowBound(1) + i] : Variant();
-}
 
 // The name of the class whose prefix begins the code (the longest such prefix), '' for none.
 AnsiString ClassOf(const AnsiString& code, const Variant& classes) {
@@ -43,19 +40,19 @@ THostDatabase& TCodeWindow::Database() {
 }
 
 Variant TCodeWindow::ShowTree(const Variant& params) {
-  if (!xkv::SameText(Item(params, 0).ToStr(), kCodeTable))
+  if (!xkv::SameText(ItemOf(params, 0).ToStr(), kCodeTable))
     throw xkv::EOleException("The code window shows the table " + AnsiString(kCodeTable) + " only", 0,
                              kCodeWindowProgId);
-  AnsiString current = Item(params, 3).ToStr();
-  Variant filter = Item(params, 4);
-  bool filtered = filter.IsArray() && !xkv::Trim(Item(filter, 0).ToStr()).empty();
-  if (filtered && !xkv::SameText(Item(filter, 0).ToStr(), kCodeTable))
+  AnsiString current = ItemOf(params, 3).ToStr();
+  Variant filter = ItemOf(params, 4);
+  bool filtered = filter.IsArray() && !xkv::Trim(ItemOf(filter, 0).ToStr()).empty();
+  if (filtered && !xkv::SameText(ItemOf(filter, 0).ToStr(), kCodeTable))
     throw xkv::EOleException("The account tree filters by look-ups of " + AnsiString(kCodeTable) + " only", 0,
                              kCodeWindowProgId);
-  TLookupDefinition def = filtered ? FindLookup(Database(), Item(filter, 0).ToStr(), Item(filter, 1).ToStr())
+  TLookupDefinition def = filtered ? FindLookup(Database(), ItemOf(filter, 0).ToStr(), ItemOf(filter, 1).ToStr())
                                    : FindLookup(Database(), kCodeTable, kAllAccounts);
   if (def.ListSql.empty()) throw xkv::EOleException("The filter " + def.Title + " lists no accounts", 0, kCodeWindowProgId);
-  Variant accounts = Database().Select(def.ListSql, filtered ? ParamList(Item(filter, 2)) : std::vector<Variant>());
+  Variant accounts = Database().Select(def.ListSql, filtered ? ParamList(ItemOf(filter, 2)) : std::vector<Variant>());
   Variant classes = Database().Select("SELECT MC001, MC002 FROM ACTMC ORDER BY MC001");
   xkv::TDialogRecord record;
   record.Caption = def.Title;
@@ -63,7 +60,7 @@ Variant TCodeWindow::ShowTree(const Variant& params) {
   for (int i = 0; !accounts.IsEmpty() && i <= accounts.HighBound(1); ++i) {
     AnsiString code = accounts[i][0].ToStr();
     record.Buttons.push_back(code);
-    record.ButtonCaptions.push_back(ClassOf(code, classes) + " / " + code + " " + Item(accounts[i], 1).ToStr());
+    record.ButtonCaptions.push_back(ClassOf(code, classes) + " / " + code + " " + ItemOf(accounts[i], 1).ToStr());
   }
   AnsiString chosen = xkv::DialogService().Choose(record);
   return Variant(chosen.empty() ? current : chosen);

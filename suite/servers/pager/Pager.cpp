@@ -5,14 +5,12 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "suite/appserver/AppServer.h"
+#include "suite/appserver/HostDatabase.h"
 
 namespace suite::pager {
 
 namespace {
 
-Variant Item(const Variant& array, int i) {
-  return array.IsArray() && array.LowBound(1) + i <= array.HighBound(1) ? array[array.LowBound(1) + i] : Variant();
-}
 
 [[noreturn]] void Refuse(const AnsiString& reason) { throw xkv::EOleException(reason, 0, kPagerProgId); }
 
@@ -34,7 +32,7 @@ appserver::TSqlDatabase& TPager::Database() {
 Variant TPager::Send(xkv::VariantArgs& args) {
   AnsiString sender = xkv::Trim(xkv::Arg(args, 0).ToStr());
   Variant where = xkv::Arg(args, 1);
-  AnsiString company = Item(where, 0).ToStr(), program = Item(where, 1).ToStr();
+  AnsiString company = ItemOf(where, 0).ToStr(), program = ItemOf(where, 1).ToStr();
   AnsiString message = xkv::Arg(args, 2).ToStr();
   if (xkv::Trim(message).empty()) Refuse("There is no message to send");
   appserver::TSqlStatement users = Database().Prepare(
