@@ -3,7 +3,8 @@
 //   sheet NAME
 //   R,C text VALUE | fmt FORMAT | font NAME SIZE [bold] [italic] [underline] [strike] colour N
 //   R,C number VALUE | ...     (R and C from 0; blank cells as "R,C blank | ...")
-// or the reader's error as "error: ...".
+// or the reader's error as "error: ...". For large files ReadXlsLastRow answers the sheet's size and
+// its last row only: "sheet NAME ROWS x COLS", then the last row's cells as above without the style.
 #pragma once
 
 #include <stdio.h>
@@ -41,10 +42,30 @@ for sheet in book.sheets():
                 font.name, font.height / 20.0, "".join(m + " " for m in marks), font.colour_index))
 )PY";
 
-// The lines of the dump of `file` (the script is written beside it).
-inline std::vector<std::string> ReadXls(const std::string& file) {
+inline const char* kXlsLastRowScript = R"PY(
+import sys, xlrd
+try:
+    book = xlrd.open_workbook(sys.argv[1])
+except Exception as e:
+    print("error: %s" % e)
+    sys.exit(0)
+kinds = {xlrd.XL_CELL_TEXT: "text", xlrd.XL_CELL_NUMBER: "number", xlrd.XL_CELL_BLANK: "blank"}
+for sheet in book.sheets():
+    print("sheet %s %d x %d" % (sheet.name, sheet.nrows, sheet.ncols))
+    r = sheet.nrows - 1
+    for c in range(sheet.ncols):
+        kind = sheet.cell_type(r, c)
+        if kind == xlrd.XL_CELL_EMPTY:
+            continue
+        value = sheet.cell_value(r, c)
+        shown = "%.15g" % value if kind == xlrd.XL_CELL_NUMBER else value
+        print("%d,%d %s %s" % (r, c, kinds.get(kind, str(kind)), shown))
+)PY";
+
+// The output lines of a reader script run over `file` (the script is written beside it).
+inline std::vector<std::string> RunXlsScript(const std::string& file, const char* text) {
   const std::string script = file + ".dump.py";
-  std::ofstream(script) << kXlsDumpScript;
+  std::ofstream(script) << text;
   std::string command = "/usr/bin/python3 '" + script + "' '" + file + "' 2>&1";
   std::vector<std::string> lines;
   FILE* pipe = popen(command.c_str(), "r");
@@ -57,5 +78,9 @@ inline std::vector<std::string> ReadXls(const std::string& file) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
+
+// The lines of the dump of `file`.
+inline std::vector<std::string> ReadXls(const std::string& file) { return RunXlsScript(file, kXlsDumpScript); }
+inline std::vector<std::string> ReadXlsLastRow(const std::string& file) { return RunXlsScript(file, kXlsLastRowScript); }
 
 }  // namespace testsupport

@@ -140,7 +140,13 @@ protected:
 
   // Master and detail over the in-memory provider, in packets of PacketRecords; LINES is hidden.
   void MakeData(const std::vector<int>& lines, int packetRecords = -1) {
-    server->AddProvider("pvdMain", std::make_unique<TMemoryProvider>(MasterFields(), MasterRows(lines)));
+    OpenData(MasterFields(), MasterRows(lines), packetRecords);
+    master->FieldByName("RATE")->SetEditMask("###.##%;1; ");
+    master->FieldByName("DOCNO")->SetDisplayLabel("单号");
+  }
+  // Any rows whose last field holds the lines.
+  void OpenData(const Variant& fields, const Variant& rows, int packetRecords = -1) {
+    server->AddProvider("pvdMain", std::make_unique<TMemoryProvider>(fields, rows));
     owner = New<TComponent>(nullptr);
     auto* connection = New<TCustomRemoteServer>(owner);
     connection->SetAppServer(Variant(DispatchPtr(server)));
@@ -149,12 +155,23 @@ protected:
     master->SetProviderName("pvdMain");
     master->SetPacketRecords(packetRecords);
     master->Open();
-    master->FieldByName("LINES")->SetVisible(false);
-    master->FieldByName("RATE")->SetEditMask("###.##%;1; ");
-    master->FieldByName("DOCNO")->SetDisplayLabel("单号");
+    TField* lines = master->Fields(master->FieldCount() - 1);
+    lines->SetVisible(false);
     detail = New<TClientDataSet>(owner);
-    detail->SetDataSetField(static_cast<TDataSetField*>(master->FieldByName("LINES")));
+    detail->SetDataSetField(static_cast<TDataSetField*>(lines));
     detail->Open();
+  }
+  // Masters D001, D002, ... with a quantity each and lines[m - 1] lines numbered from 1.
+  void OpenLargeData(const std::vector<int>& lines) {
+    std::vector<Variant> rows;
+    for (int m = 1; m <= static_cast<int>(lines.size()); ++m) {
+      std::vector<Variant> detailRows;
+      for (int l = 1; l <= lines[m - 1]; ++l) detailRows.push_back(VarArrayOf({l}));
+      rows.push_back(VarArrayOf({Format("D%.3d", {m}), m * 3, VarArrayOf(detailRows)}));
+    }
+    OpenData(VarArrayOf({PacketFieldDef("DOCNO", ftString, 10), PacketFieldDef("QTY", ftInteger),
+                         PacketFieldDef("LINES", ftDataSet, 0, false, VarArrayOf({PacketFieldDef("N", ftInteger)}))}),
+             VarArrayOf(rows));
   }
   TDataExport Exporter() {
     TExportContext context;
@@ -406,15 +423,13 @@ TEST_F(ExportTest, AnEmptyOrClosedDataSetExportsNothing) {
 }
 
 TEST_F(ExportTest, ASingleTableBeyondTheSheetIsCutWithTheLimitMessage) {
-  MakeData(std::vector<int>(70000, 0));
-  for (TField* f : master->FieldList()) f->SetVisible(f->FieldName() == "QTY");
+  OpenLargeData(std::vector<int>(70000, 0));
+  master->FieldByName("DOCNO")->SetVisible(false);
   DialogService().QueueAnswer("OK");
   DialogService().QueueAnswer("No");
   EXPECT_TRUE(Exporter().ExportToXlsFile(master));
   EXPECT_THAT(Boxes(), ElementsAre(Utf8("记录数超出65535条(共：70000条),系统将只输出前65535条记录！"), testing::_));
-  std::vector<std::string> cells = Cells(FirstFile());
-  ASSERT_EQ(cells.size(), 1u + 1 + 65535);
-  EXPECT_EQ(cells.back(), "65535,0 number 196605 | fmt General");
+  EXPECT_THAT(testsupport::ReadXlsLastRow(FirstFile()), ElementsAre("sheet Sheet1 65536 x 1", "65535,0 number 196605"));
 }
 
 // ---- through the single data module
@@ -541,19 +556,16 @@ TEST_F(ExportTest, TheDoubleDataModuleExportsItsLinesWithTheMasterKeys) {
 }
 
 TEST_F(ExportTest, SeventyThousandLinesAreCutAt65535RowsBothWays) {
-  MakeData(std::vector<int>(7, 10000));
-  for (TField* f : detail->FieldList()) f->SetVisible(f->FieldName() == "N");
+  OpenLargeData(std::vector<int>(7, 10000));
   for (const char* answer : {"OK", "No", "OK", "No"}) DialogService().QueueAnswer(answer);
   EXPECT_TRUE(Exporter().ExportMasterDetailToExcel(master, detail, true));
   EXPECT_TRUE(Exporter().ExportMasterDetailToXlsFile(master, detail));
   const std::string limit = Utf8("记录数超出65535条(共：70000条),系统将只输出前65535条记录！");
   EXPECT_THAT(Boxes(), ElementsAre(limit, testing::_, limit, testing::_));
-  for (const std::string& file : {FirstFile(), ExportFolder() + "VORN74_20250302090503_2.xls"}) {
-    std::vector<std::string> cells = Cells(file);
-    ASSERT_EQ(cells.size(), 1u + 2 * (1 + 65535));
-    EXPECT_THAT(cells[cells.size() - 2], HasSubstr("65535,0 text D007 |"));
-    EXPECT_THAT(cells.back(), HasSubstr("65535,1 number 5535 |"));
-  }
+  EXPECT_THAT(testsupport::ReadXlsLastRow(FirstFile()),
+              ElementsAre("sheet VORN74 65536 x 2", "65535,0 text D007", "65535,1 number 5535"));
+  EXPECT_THAT(testsupport::ReadXlsLastRow(ExportFolder() + "VORN74_20250302090503_2.xls"),
+              ElementsAre("sheet Sheet1 65536 x 2", "65535,0 text D007", "65535,1 number 5535"));
   EXPECT_THAT(progress, ElementsAre("start " + kCaption + " 0..7", "max 70000", "steps 65535, finish",
                                     "start " + kCaption + " 0..7", "max 65535", "steps 65535, finish"));
 }
