@@ -34,12 +34,6 @@ AnsiString NumberPattern(Integer decimals, bool thousand, bool autoZero) {
   return AnsiString("#") + (thousand ? "," : "") + "##0." + AnsiString(decimals, autoZero ? '0' : '#');
 }
 
-bool ReadBoolSetting(const xkv::TXmlNode& root, const AnsiString& name, bool fallback) {
-  xkv::TXmlNode node = root.SelectSingleNode(name);
-  if (!node || node.NodeType() != xkv::NODE_ELEMENT) return fallback;
-  return xkv::SameText(node.Text(), "True");
-}
-
 }  // namespace
 
 Integer TCurrencySetting::DecimalsOf(TCurrencyDigitType Type) const {
@@ -88,10 +82,10 @@ void TdmBase::LoadNumberDisplaySettings() {
     if (VarIsEmptyOrNull(reply)) return;
     xkv::TXmlNode root = LoadXmlText(reply.ToStr()).DocumentElement();
     if (!root) return;
-    bool quantityZero = ReadBoolSetting(root, "QuantityFieldAutoZero", true);
-    bool quantityThousand = ReadBoolSetting(root, "QuantityFieldThousand", true);
-    bool moneyZero = ReadBoolSetting(root, "MoneyFieldAutoZero", true);
-    bool moneyThousand = ReadBoolSetting(root, "MoneyFieldThousand", true);
+    bool quantityZero = ReadXmlBoolNode(root, "QuantityFieldAutoZero", true);
+    bool quantityThousand = ReadXmlBoolNode(root, "QuantityFieldThousand", true);
+    bool moneyZero = ReadXmlBoolNode(root, "MoneyFieldAutoZero", true);
+    bool moneyThousand = ReadXmlBoolNode(root, "MoneyFieldThousand", true);
     QuantityFieldAutoZero = quantityZero;
     QuantityFieldThousand = quantityThousand;
     MoneyFieldAutoZero = moneyZero;

@@ -30,4 +30,10 @@ void ReadXmlAttr(const AnsiString& XmlText, const AnsiString& NodePath, const An
   }
 }
 
+bool ReadXmlBoolNode(const xkv::TXmlNode& Node, const AnsiString& Name, bool Default) {
+  xkv::TXmlNode child = Node.SelectSingleNode(Name);
+  if (!child || child.NodeType() != xkv::NODE_ELEMENT) return Default;
+  return xkv::SameText(child.Text(), "True");
+}
+
 }  // namespace vorn

@@ -1,5 +1,5 @@
-// XML texts read through the platform's DOM: new documents, documents loaded from texts, and one
-// value picked out of a text by an XPath.
+// XML texts read through the platform's DOM: new documents, documents loaded from texts, one value
+// picked out of a text by an XPath, and a Boolean setting of an element.
 #pragma once
 
 #include "platform/xml/XmlDocument.h"
@@ -17,5 +17,8 @@ TXmlDocument LoadXmlText(const AnsiString& Text);
 // blank); Default when the text does not load, nothing is selected or anything fails.
 void ReadXmlAttr(const AnsiString& XmlText, const AnsiString& NodePath, const AnsiString& AttrName,
                  AnsiString& Value, const AnsiString& Default);
+// The first child of Node that Name selects: Default when there is none or it is no element, else
+// whether its text is "True" (ignoring case).
+bool ReadXmlBoolNode(const xkv::TXmlNode& Node, const AnsiString& Name, bool Default);
 
 }  // namespace vorn

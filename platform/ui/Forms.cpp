@@ -65,6 +65,14 @@ XKV_DEFINE_CLASS(TCustomForm, TWinControl,
                      .Event("OnKeyPress", &TWinControl::OnKeyPress)
                      .Event("OnKeyUp", &TWinControl::OnKeyUp))
 XKV_DEFINE_CLASS(TForm, TCustomForm)
+XKV_DEFINE_CLASS(TScrollBox, TWinControl,
+                 PublishControlBasics(meta); PublishColorAndFont(meta); PublishClickEvents(meta);
+                 PublishMouseEvents(meta);)
+
+TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
+  SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks});
+  SetBounds(Left(), Top(), 185, 41);
+}
 
 TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner), canvas_(new TCanvas) {
   SetState(csLoading);

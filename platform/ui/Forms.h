@@ -1,6 +1,6 @@
 // Forms: top-level windows with two-phase creation (constructors build the form resource, then
 // AfterConstruction fires OnCreate), showing and hiding, closing with close actions, modal showing,
-// activation and focus, key preview, and the posted release of caFree.
+// activation and focus, key preview, and the posted release of caFree; the scroll box.
 #pragma once
 
 #include "platform/ui/Controls.h"
@@ -162,6 +162,13 @@ public:
 };
 
 using TFormClass = const TMetaClass*;
+
+// A container of controls placed at positions of their own (which may reach past its bounds).
+class TScrollBox : public TWinControl {
+  XKV_CLASS(TScrollBox, TWinControl)
+public:
+  explicit TScrollBox(TComponent* owner);
+};
 
 // The form's controls (DescribeTree) followed by its main menu, one line each.
 AnsiString DescribeForm(const TCustomForm* form);
