@@ -6,6 +6,7 @@
 
 #include "framework/services/PropUtils.h"
 #include "platform/db/DataSource.h"
+#include "platform/dbctrls/wwDBGrid.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -37,8 +38,12 @@ T* Make(xkv::TComponent* owner, xkv::TWinControl* parent, const char* name, xkv:
 
 xkv::TRect Box(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 
-// The shown text of the field in the grid's current row.
-AnsiString ShownText(xkv::TField* field) { return field->DisplayText(); }
+// The text the grid shows for the field in its current row: the data grid's own (display formats,
+// text handlers, the texts of mapping combo boxes), else the field's display text.
+AnsiString ShownText(const xkv::TCustomGrid* grid, xkv::TField* field) {
+  if (const auto* dataGrid = dynamic_cast<const xkv::TwwDBGrid*>(grid)) return dataGrid->ShownText(field);
+  return field->DisplayText();
+}
 
 bool Matches(AnsiString cell, AnsiString text, bool wholeWords, bool caseSensitive) {
   cell = xkv::TrimRight(cell);
@@ -299,7 +304,7 @@ bool TxkSearchDialog::FindInDataSet(xkv::TCustomGrid* Grid, const AnsiString& Fi
   step();
   if (FromBeginning) forward ? ds->First() : ds->Last();
   while (!atEnd()) {
-    if (Matches(ShownText(field), Text, WholeWords, CaseSensitive)) return true;
+    if (Matches(ShownText(Grid, field), Text, WholeWords, CaseSensitive)) return true;
     step();
   }
   ds->GotoBookmark(start);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/db/wwClientDataSet.h"
+#include "platform/dbctrls/wwDBComboBox.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -305,11 +306,28 @@ void TwwDBGrid::ToggleCheckBox(TField* field) {
 
 // The component named by the "CustomEdit" control type is put over the current cell, bound to the
 // grid's data source and the cell's field, and shown.
+TComponent* TwwDBGrid::CustomEditorOf(TField* field) const {
+  AnsiString params;
+  if (ControlOf(field, &params) != ccCustomEdit || !Owner()) return nullptr;
+  return Owner()->FindComponent(Trim(params.substr(0, params.find(';'))));
+}
+
+AnsiString TwwDBGrid::ShownText(TField* field) const {
+  if (auto* combo = dynamic_cast<TwwDBComboBox*>(CustomEditorOf(field))) {
+    const AnsiString value = field->AsString();
+    for (int i = 0; i < combo->Items()->Count(); ++i) {
+      const AnsiString item = combo->Items()->Strings(i);
+      const size_t tab = item.find('\t');
+      if (tab != AnsiString::npos && item.compare(tab + 1, AnsiString::npos, value) == 0) return item.substr(0, tab);
+    }
+  }
+  return field->DisplayText();
+}
+
 void TwwDBGrid::ShowCustomEditor() {
   TField* field = SelectedField();
-  AnsiString name;
-  if (!CanEditField(field) || ControlOf(field, &name) != ccCustomEdit || !Owner()) return;
-  auto* editor = dynamic_cast<TWinControl*>(Owner()->FindComponent(Trim(name.substr(0, name.find(';')))));
+  if (!CanEditField(field)) return;
+  auto* editor = dynamic_cast<TWinControl*>(CustomEditorOf(field));
   if (!editor) return;
   if (IsPublishedProp(editor, "DataSource")) SetObjectProp(editor, "DataSource", DataSource());
   if (IsPublishedProp(editor, "DataField")) SetStrProp(editor, "DataField", field->FieldName());
@@ -478,7 +496,7 @@ void TwwDBGrid::DrawDataCellAt(int col, int row, const TRect& rect, TGridDrawSta
   try {
     DoCalcCellColors(field, state, state.Contains(gdSelected), c->Font(), c->Brush());
     bool checked;
-    AnsiString text = field->DisplayText();
+    AnsiString text = ShownText(field);
     if (CheckedValue(field, checked)) {
       DrawCheckBoxCell(rect, checked);
     } else {

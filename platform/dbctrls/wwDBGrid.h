@@ -100,6 +100,10 @@ public:
   void HideControls();
   // Rebuilds the columns and rows and repaints.
   void LayoutChanged();
+  // The text the grid shows for the field in the data set's current record: for a field edited by a
+  // combo box whose items map shown texts to stored values ("text<TAB>value"), the text of the item
+  // of its value; otherwise the field's display text.
+  AnsiString ShownText(TField* field) const;
 
   TCalcCellColorsEvent OnCalcCellColors;
   TDrawDataCellEvent OnDrawDataCell;
@@ -160,6 +164,8 @@ private:
   void UpdateActive();
   TField* FieldOfCol(int col) const;
   TCellControl ControlOf(TField* field, AnsiString* parameters = nullptr) const;
+  // The component of the grid's owner that the field's custom-edit setting names; nil.
+  TComponent* CustomEditorOf(TField* field) const;
   bool CheckedValue(TField* field, bool& checked) const;
   bool CanEditField(TField* field) const;
   bool CanInsert() const;

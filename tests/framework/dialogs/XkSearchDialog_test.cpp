@@ -1,11 +1,16 @@
 // The find-in-grid dialog: the scan over the grid's data set (case, whole values, direction, origin),
 // the dialog's field list, Next with its messages and the switch of origin, keys, texts replaced by
-// TXkUserIntl, and the refusal without an open data set.
+// TXkUserIntl, the refusal without an open data set, and the data grid's shown texts (display formats,
+// text handlers, mapping combo boxes) searched instead of the stored values.
 #include <gtest/gtest.h>
 
 #include "framework/dialogs/XkSearchDialog.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/FieldClasses.h"
+#include "platform/db/wwClientDataSet.h"
+#include "platform/dbctrls/wwDBComboBox.h"
+#include "platform/dbctrls/wwDBGrid.h"
 #include "platform/ui/UiFixture.h"
 
 using namespace xkv;
@@ -284,3 +289,81 @@ TEST_F(SearchDialogTest, WithoutAnOpenDataSetNothingOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid of the component pack over amounts with a display format, days shown in a date layout by a
+// text handler and states shown through a combo box that maps texts to stored values.
+class ShownTextSearchTest : public xkv::testing::UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    owner = New<TForm>(Application());
+    data = New<TwwClientDataSet>(owner);
+    data->FieldDefs().Add("AMOUNT", ftFloat, 0);
+    data->FieldDefs().Add("DAY", ftString, 8);
+    data->FieldDefs().Add("STATE", ftString, 1);
+    data->CreateDataSet();
+    static_cast<TFloatField*>(data->FieldByName("AMOUNT"))->DisplayFormat = "#,##0.00";
+    data->FieldByName("DAY")->OnGetText = Bind(this, &ShownTextSearchTest::DayText);
+    data->ControlType()->Add("STATE;CustomEdit;cboState");
+    auto* combo = New<TwwDBComboBox>(owner);
+    combo->SetName("cboState");
+    combo->Items()->SetText("已审核\tY\r\n未审核\tN");
+    struct Row {
+      double amount;
+      const char* day;
+      const char* state;
+    };
+    for (const Row& r : {Row{1234.5, "20261217", "Y"}, Row{99, "20250102", "N"}, Row{1234567.25, "20260304", "X"}}) {
+      data->Append();
+      data->FieldByName("AMOUNT")->SetAsFloat(r.amount);
+      data->FieldByName("DAY")->SetAsString(r.day);
+      data->FieldByName("STATE")->SetAsString(r.state);
+      data->Post();
+    }
+    auto* source = New<TDataSource>(owner);
+    source->SetDataSet(data);
+    grid = New<TwwDBGrid>(owner);
+    grid->SetDataSource(source);
+    search = New<TxkSearchDialog>(owner);
+    search->SetSearchGrid(grid);
+  }
+  void TearDown() override {
+    owner->Free();
+    UiTest::TearDown();
+  }
+  // The day kept as YYYYMMDD shows as YYYY/MM/DD, as the forms' date handlers show it.
+  void DayText(TField* field, AnsiString& text, bool) {
+    const AnsiString v = field->AsString();
+    text = v.size() == 8 ? v.substr(0, 4) + "/" + v.substr(4, 2) + "/" + v.substr(6, 2) : v;
+  }
+
+  TForm* owner = nullptr;
+  TwwClientDataSet* data = nullptr;
+  TwwDBGrid* grid = nullptr;
+  TxkSearchDialog* search = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShownTextSearchTest, TheGridsShownTextIsSearchedNotTheStoredValue) {
+  struct Case {
+    const char* field;
+    const char* text;
+    bool wholeWords;
+    int row;  // 0: not found
+  } cases[] = {
+      {"AMOUNT", "1,234,567.25", true, 3}, {"AMOUNT", "234.50", false, 1}, {"AMOUNT", "1234567.25", false, 0},
+      {"DAY", "2025/01", false, 2},        {"DAY", "20250102", false, 0},  {"STATE", "未审核", true, 2},
+      {"STATE", "审核", false, 1},          {"STATE", "N", true, 0},        {"STATE", "X", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    data->First();
+    data->Next();
+    const bool found = search->FindInDataSet(grid, c.field, c.text, true, sdForward, c.wholeWords, false);
+    EXPECT_EQ(found, c.row > 0);
+    EXPECT_EQ(data->RecNo(), c.row > 0 ? c.row : 2);
+  }
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/wwClientDataSet.h"
+#include "platform/dbctrls/wwDBComboBox.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -164,6 +165,22 @@ TEST_F(wwDBGridTest, ACustomEditorIsPutOverTheCell) {
   EXPECT_EQ(editor->Top(), cell.Top);
   data->Next();
   EXPECT_FALSE(editor->Visible()) << "moving on hides it";
+}
+
+TEST_F(wwDBGridTest, AComboThatMapsValuesShowsItsTextsInTheCells) {
+  auto* combo = new TwwDBComboBox(form);
+  combo->SetName("cboCode");
+  combo->SetParent(form);
+  combo->Hide();
+  combo->Items()->SetText("Apple\tA\r\nBanana\tB\r\nC");
+  data->ControlType()->Add("CODE;CustomEdit;cboCode");
+  std::vector<AnsiString> shown;
+  for (data->First(); !data->Eof(); data->Next()) shown.push_back(grid->ShownText(data->FieldByName("CODE")));
+  EXPECT_THAT(shown, ElementsAre("Apple", "Banana", "C")) << "an item without a stored value maps nothing";
+  EXPECT_EQ(grid->ShownText(data->FieldByName("DONE")), "N");
+  grid->Repaint();
+  EXPECT_THAT(grid->Describe(), HasSubstr(" Apple{"));
+  EXPECT_THAT(grid->Describe(), HasSubstr(" Banana{"));
 }
 
 TEST_F(wwDBGridTest, TitleButtonsReportTheField) {
