@@ -73,7 +73,7 @@ constexpr const char* kNoServer = "未连接服务器";
 constexpr const char* kLocalCurrency = "sys003";
 constexpr double kExampleValue = 9999999.9;
 constexpr Integer kDefaultMoneyDecimals = 2;
-constexpr int kUnchangedIndex = -1;
+constexpr int kNoPanel = -1;
 
 AnsiString BoolText(bool Value) { return Value ? "True" : "False"; }
 
@@ -174,7 +174,7 @@ void TfrmOptions::FormCreate(xkv::TObject* Sender) {
   Variant caption = XkConverter->DisplayToProgram(mmoMsg->Lines()->Strings(0));
   SetCaption(XkConverter->ConvertVariant(codePage == "950" ? 2 : 0, caption).ToStr());
   pgMain->SetActivePageIndex(0);
-  ShowOptionPanel(kUnchangedIndex);
+  ShowOptionPanel(kNoPanel);
   lstType->SetItemIndex(0);
   AfterCreateOptions();
 }
