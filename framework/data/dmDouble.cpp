@@ -28,7 +28,6 @@ constexpr const char* kIndexFieldsPrefix = "IndexFieldNames=";
 constexpr int kCaptionPanel = 2;
 constexpr int kCounterPanel = 3;
 
-
 // A name of a key list: trimmed and cut at its first blank ("MC003 DESC" names MC003).
 AnsiString KeyName(const AnsiString& entry) {
   AnsiString name = xkv::Trim(entry);
@@ -248,7 +247,8 @@ void TdmDouble::SetDetailAutoKey(bool Flag) {
 void TdmDouble::GetAutoKeyField(AnsiString& Name) {
   AnsiString detail;
   std::vector<AnsiString> keys = KeyNames(KeyFields);
-  auto at = std::find_if(keys.begin(), keys.end(), [this](const AnsiString& k) { return xkv::SameText(k, AutoKeyField); });
+  auto at = std::find_if(keys.begin(), keys.end(),
+                         [this](const AnsiString& k) { return xkv::SameText(k, AutoKeyField); });
   if (!AutoKeyField.empty() && at != keys.end())
     detail = KeyName(GetToken(DetailKeys, ",", static_cast<int>(at - keys.begin()) + 1));
   Name = AutoKeyField + "," + detail;

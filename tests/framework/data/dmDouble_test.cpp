@@ -57,7 +57,8 @@ Variant Fields(std::vector<Variant> defs, const Variant& nested = Variant()) {
 // Masters [MA, MB, NAME, system, qryBody]; lines [DA, DB, LNO, ITEM, NOTE, system, SUBS]; sub-lines [SNO].
 Variant DoubleDefs() {
   using xkv::PacketFieldDef;
-  Variant subs = PacketFieldDef("SUBS", xkv::ftDataSet, 0, false, VarArrayOf({PacketFieldDef("SNO", xkv::ftString, 4)}));
+  Variant subs =
+      PacketFieldDef("SUBS", xkv::ftDataSet, 0, false, VarArrayOf({PacketFieldDef("SNO", xkv::ftString, 4)}));
   Variant lines = Fields({PacketFieldDef("DA", xkv::ftString, 4, true), PacketFieldDef("DB", xkv::ftString, 4, true),
                           PacketFieldDef("LNO", xkv::ftString, 4, true), PacketFieldDef("ITEM", xkv::ftString, 10),
                           PacketFieldDef("NOTE", xkv::ftString, 20)},
@@ -146,7 +147,8 @@ protected:
     module = xkv::New<TDoubleModule>(form);
     module->Brokers = brokers;
     module->ServerDate = "20240315";
-    brokers->ServerParams->SetText("MAX_RECORD=40\r\nM11_TABLE=T1\r\nM11_KEY=MA,MB\r\nD11_TABLE=T2\r\nD11_KEY=DA,DB,LNO\r\n");
+    brokers->ServerParams->SetText(
+        "MAX_RECORD=40\r\nM11_TABLE=T1\r\nM11_KEY=MA,MB\r\nD11_TABLE=T2\r\nD11_KEY=DA,DB,LNO\r\n");
   }
   void Open(const std::vector<std::vector<const char*>>& lineNumbers = {{"0001", "0002"}, {"0001", "0002", "0003"}}) {
     server = std::make_shared<TDoubleServer>(lineNumbers);
@@ -200,6 +202,12 @@ TEST_F(DoubleTest, TheLineNumberIsTheLastDetailKeyWhileNumberingIsOn) {
   EXPECT_EQ(module->DetailAutoKeyField, "") << "numbering is off";
   module->SetDetailAutoKey(true);
   EXPECT_EQ(module->DetailAutoKeyField, "MC003");
+
+  // The lines' system columns are labelled on opening and shown with the master's.
+  EXPECT_EQ(module->cdsBody1->FieldByName("CREATOR")->DisplayLabel(), "录入者");
+  module->SetSystemFieldsState(false);
+  EXPECT_FALSE(module->cdsMain->FieldByName("MODIFIER")->Visible());
+  EXPECT_FALSE(module->cdsBody1->FieldByName("MODIFIER")->Visible());
 }
 
 TEST_F(DoubleTest, TheAutoKeyFieldPairsWithTheDetailKeyAtItsPosition) {
