@@ -206,3 +206,38 @@ TEST_F(VaultTest, NothingIsAskedWithoutAnItemFieldOrAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocFormTest, RequiredMarksComeFromTheScreenFormatDocumentOnce) {
+  Start();
+  server->Format = "<?xml version=\"1.0\"?><MT_User><Components><Component ID=\"edMB003\"><Required>-1</Required>"
+                   "</Component><Component ID=\"edID\"><Required>0</Required></Component></Components></MT_User>";
+  form->RequiredFields = "cdsBody1:X";
+  form->Show();
+  EXPECT_EQ(form->RequiredFields, "cdsBody1:X;cdsMain:MB003") << "the last five characters of each marked ID";
+  server->Format = "";
+  EXPECT_NE(form->GetFormatDocument()->Xml().find("edMB003"), AnsiString::npos) << "read once";
+}
+
+TEST_F(DocFormTest, AFormatDocumentThatDoesNotParse) {
+  Start();
+  server->Format = "<MT_User><Components>";
+#if XKV_EDITION >= 9
+  form->Show();
+  EXPECT_EQ(form->RequiredFields, "") << "an empty document instead";
+#else
+  EXPECT_THROW(form->GetFormatDocument(), xkv::Exception);
+#endif
+}
+
+TEST_F(DocFormTest, AHintWithoutAShortPartGetsABlankInFront) {
+  Start();
+  form->edName->SetHint("|long hint");
+  form->edID->SetHint("short|long");
+  form->ApplySettings();
+  EXPECT_EQ(form->edName->Hint(), " |long hint");
+  EXPECT_EQ(form->edID->Hint(), "short|long");
+}
+
+}  // namespace
