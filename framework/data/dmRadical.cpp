@@ -380,14 +380,20 @@ void TdmRadical::NullsToDefaults(TDataSet* DataSet) {
     else if (f->DataType() == xkv::ftSmallint || f->DataType() == xkv::ftInteger || f->DataType() == xkv::ftFloat)
       text = "0";
     if (!text) continue;
+    // A default is no edit of the user's: read-only columns (names filled by checks, system columns
+    // shown read-only) take it as well.
     xkv::TFieldNotifyEvent validate = f->OnValidate;
+    const bool readOnly = f->ReadOnly();
     f->OnValidate = nullptr;
+    f->SetReadOnly(false);
     try {
       f->SetAsString(text);
     } catch (...) {
+      f->SetReadOnly(readOnly);
       f->OnValidate = validate;
       throw;
     }
+    f->SetReadOnly(readOnly);
     f->OnValidate = validate;
   }
 }

@@ -378,10 +378,12 @@ TEST_F(KeyTest, NullsToDefaultsFillsTextsAndNumbersWithoutValidation) {
     void Validate(xkv::TField*) { ++*n; }
   } counter{&validated};
   ds->FieldByName("A")->OnValidate = xkv::Bind(&counter, &Counter::Validate);
+  ds->FieldByName("B")->SetReadOnly(true);
   ds->Append();
   module->NullsToDefaults(ds);
   EXPECT_EQ(ds->FieldByName("A")->Value(), Variant(""));
-  EXPECT_EQ(ds->FieldByName("B")->AsInteger(), 0);
+  EXPECT_EQ(ds->FieldByName("B")->AsInteger(), 0) << "read-only columns take their default too";
+  EXPECT_TRUE(ds->FieldByName("B")->ReadOnly());
   EXPECT_FALSE(ds->FieldByName("D")->IsNull());
   EXPECT_TRUE(ds->FieldByName("C")->IsNull());
   EXPECT_EQ(validated, 0);
