@@ -75,18 +75,6 @@ void DeleteRecords(TDataSet* dataSet, bool nested, bool suspendEvents) {
   }
 }
 
-// The screen's cursor for the object's life.
-class TCursorScope {
-public:
-  explicit TCursorScope(xkv::TCursor cursor) : saved_(xkv::Screen()->Cursor()) { xkv::Screen()->SetCursor(cursor); }
-  ~TCursorScope() { xkv::Screen()->SetCursor(saved_); }
-  TCursorScope(const TCursorScope&) = delete;
-  TCursorScope& operator=(const TCursorScope&) = delete;
-
-private:
-  xkv::TCursor saved_;
-};
-
 AnsiString SectionName(TDataSet* dataSet, int bodyIndex) {
   AnsiString name = dataSet->Name();
   if (bodyIndex >= 0 && xkv::Pos("CDSBODY", xkv::UpperCase(name)) > 0) name += "_" + xkv::IntToStr(bodyIndex);

@@ -8,12 +8,25 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/classes/IniFiles.h"
+#include "platform/ui/Application.h"
 
 namespace vorn {
 
 using xkv::AnsiString;
 using xkv::TDataSet;
 using xkv::TField;
+
+// The screen's cursor for the object's life.
+class TCursorScope {
+public:
+  explicit TCursorScope(xkv::TCursor cursor) : saved_(xkv::Screen()->Cursor()) { xkv::Screen()->SetCursor(cursor); }
+  ~TCursorScope() { xkv::Screen()->SetCursor(saved_); }
+  TCursorScope(const TCursorScope&) = delete;
+  TCursorScope& operator=(const TCursorScope&) = delete;
+
+private:
+  xkv::TCursor saved_;
+};
 
 // The data sets nested in the fields of the data set's current record.
 std::vector<TDataSet*> NestedDataSets(TDataSet* DataSet);

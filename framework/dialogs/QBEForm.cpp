@@ -1206,6 +1206,8 @@ void TQBEForm::ClearBlankValues() {
 }
 
 bool TQBEForm::RestoreScheme(int PageIndex, const AnsiString& SchemeText) {
+  // A scheme of a page the dialog does not have cannot be restored.
+  if (PageIndex < 0 || PageIndex >= ExtPageControl1->PageCount()) return false;
   try {
     ExtPageControl1->SetActivePageIndex(PageIndex);
     AnsiString rest = SchemeText;

@@ -86,6 +86,19 @@ void CutHead(AnsiString& S, const AnsiString& Sep, AnsiString& Head) {
   S.erase(0, p - 1 + Sep.size());
 }
 
+std::vector<AnsiString> SplitNonEmpty(const AnsiString& S, const AnsiString& Sep) {
+  std::vector<AnsiString> fields;
+  for (AnsiString rest = S; !rest.empty();) {
+    AnsiString field;
+    CutHead(rest, Sep, field);
+    field = Trim(field);
+    if (!field.empty()) fields.push_back(field);
+  }
+  return fields;
+}
+
+bool ContainsText(const AnsiString& S, const AnsiString& Sub) { return AnsiPos(AnsiUpperCase(Sub), AnsiUpperCase(S)) > 0; }
+
 AnsiString ReplaceAll(const AnsiString& S, const AnsiString& Old, const AnsiString& New, bool TrimResult) {
   AnsiString r = S;
   if (!Old.empty() && !AnsiSameText(Old, New)) {

@@ -5,6 +5,8 @@
 // code page; separators are searched multibyte-aware, so they never match a trail byte.
 #pragma once
 
+#include <vector>
+
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
 
@@ -32,6 +34,10 @@ AnsiString GetToken(const AnsiString& S, const AnsiString& Sep, int N);
 int CountFields(const AnsiString& S, const AnsiString& Sep);
 // Head := the text before the first Sep, S := the text after it; without Sep: Head := S, S := ''.
 void CutHead(AnsiString& S, const AnsiString& Sep, AnsiString& Head);
+// The fields of S split at the whole Sep, trimmed; empty fields are left out.
+std::vector<AnsiString> SplitNonEmpty(const AnsiString& S, const AnsiString& Sep);
+// Sub occurs in S, letters compared without case (multibyte-aware).
+bool ContainsText(const AnsiString& S, const AnsiString& Sub);
 // Every occurrence of Old replaced by New, repeated from the start until none is left; nothing changes
 // when Old and New differ only in letter case. A New that is longer than Old is put in by one pass
 // from left to right, so the call always ends.

@@ -150,6 +150,59 @@ int TwwDBGrid::FooterHeight() const { return options_.Contains(dgShowFooter) ? D
 
 int TwwDBGrid::RowHeightOf(int row) const { return row >= 0 && row < RowCount() ? RowHeights(row) : DefaultRowHeight(); }
 
+// ---------------------------------------------------------------- record selection
+
+namespace {
+bool SameRecord(const TBookmark& a, const TBookmark& b) {
+  return !a.Record.owner_before(b.Record) && !b.Record.owner_before(a.Record);
+}
+}  // namespace
+
+bool TwwDBGrid::IsSelectedRecord() const {
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || ds->IsEmpty()) return false;
+  const TBookmark current = ds->GetBookmark();
+  return std::any_of(selectedRecords_.begin(), selectedRecords_.end(),
+                     [&](const TBookmark& b) { return SameRecord(b, current); });
+}
+
+void TwwDBGrid::SelectRecord() {
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || ds->IsEmpty() || IsSelectedRecord()) return;
+  selectedRecords_.push_back(ds->GetBookmark());
+  Invalidate();
+}
+
+void TwwDBGrid::UnselectRecord() {
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || ds->IsEmpty()) return;
+  const TBookmark current = ds->GetBookmark();
+  std::erase_if(selectedRecords_, [&](const TBookmark& b) { return SameRecord(b, current); });
+  Invalidate();
+}
+
+void TwwDBGrid::SelectAll() {
+  TDataSet* ds = DataSet();
+  selectedRecords_.clear();
+  if (!ds || !ds->Active()) return;
+  const TBookmark current = ds->GetBookmark();
+  ds->DisableControls();
+  try {
+    for (ds->First(); !ds->Eof(); ds->Next()) selectedRecords_.push_back(ds->GetBookmark());
+    if (ds->BookmarkValid(current)) ds->GotoBookmark(current);
+  } catch (...) {
+    ds->EnableControls();
+    throw;
+  }
+  ds->EnableControls();
+  Invalidate();
+}
+
+void TwwDBGrid::UnselectAll() {
+  selectedRecords_.clear();
+  Invalidate();
+}
+
 // ---------------------------------------------------------------- layout
 
 void TwwDBGrid::BuildColumns() {

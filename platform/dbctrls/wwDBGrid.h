@@ -105,6 +105,15 @@ public:
   // of its value; otherwise the field's display text.
   AnsiString ShownText(TField* field) const;
 
+  // The selected records, as bookmarks in the order they were selected.
+  std::vector<TBookmark>& SelectedList() { return selectedRecords_; }
+  // The current record joins (leaves) the selection; all records, or none, are selected.
+  void SelectRecord();
+  void UnselectRecord();
+  void SelectAll();
+  void UnselectAll();
+  bool IsSelectedRecord() const;
+
   TCalcCellColorsEvent OnCalcCellColors;
   TDrawDataCellEvent OnDrawDataCell;
   TTitleButtonClickEvent OnTitleButtonClick;
@@ -179,6 +188,7 @@ private:
   TwwGridDataLink* dataLink_;
   std::unique_ptr<TStringList> selected_ = std::make_unique<TStringList>();
   std::vector<Column> columns_;
+  std::vector<TBookmark> selectedRecords_;
   TwwDBGridOptions options_{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                             dgConfirmDelete, dgCancelOnExit};
   TwwDBGridKeyOptions keyOptions_;

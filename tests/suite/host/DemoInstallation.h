@@ -6,6 +6,8 @@
 
 #include "framework/data/Brokers.h"
 #include "framework/data/dmBase.h"
+#include "framework/data/dmSingle.h"
+#include "platform/db/FieldClasses.h"
 #include "platform/com/ComObj.h"
 #include "platform/rtl/SysUtils.h"
 #include "suite/appserver/AppServer.h"
@@ -73,6 +75,33 @@ public:
     return opened;
   }
   xkv::TClientDataSet* cdsBody1 = nullptr;
+};
+
+// The settings data module: the persistent fields are those of the server's packet.
+class TDemoSingleModule : public vorn::TdmSingle {
+public:
+  explicit TDemoSingleModule(xkv::TComponent* owner) : vorn::TdmSingle(owner) { cdsMain->SetProviderName("pvdMain"); }
+  bool OpenData() override {
+    if (cdsMain->FieldCount() == 0) DeclareFields();
+    return vorn::TdmSingle::OpenData();
+  }
+
+private:
+  void DeclareFields() {
+    auto beforeOpen = cdsMain->BeforeOpen;
+    cdsMain->BeforeOpen = nullptr;
+    cdsMain->Open();
+    std::vector<std::tuple<AnsiString, xkv::TFieldType, int>> columns;
+    for (xkv::TField* f : cdsMain->FieldList()) columns.emplace_back(f->FieldName(), f->DataType(), f->Size());
+    cdsMain->Close();
+    cdsMain->BeforeOpen = beforeOpen;
+    for (const auto& [name, type, size] : columns) {
+      xkv::TField* field = xkv::CreateField(type, this);
+      field->SetFieldName(name);
+      if (size > 0) field->SetSize(size);
+      field->SetDataSet(cdsMain);
+    }
+  }
 };
 
 }  // namespace hosttest

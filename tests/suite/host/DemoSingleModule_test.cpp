@@ -70,33 +70,6 @@ public:
   AnsiString DocNo;
 };
 
-// The settings data module: the persistent fields are those of the server's packet.
-class TDemoSingleModule : public vorn::TdmSingle {
-public:
-  explicit TDemoSingleModule(xkv::TComponent* owner) : vorn::TdmSingle(owner) { cdsMain->SetProviderName("pvdMain"); }
-  bool OpenData() override {
-    if (cdsMain->FieldCount() == 0) DeclareFields();
-    return vorn::TdmSingle::OpenData();
-  }
-
-private:
-  void DeclareFields() {
-    auto beforeOpen = cdsMain->BeforeOpen;
-    cdsMain->BeforeOpen = nullptr;
-    cdsMain->Open();
-    std::vector<std::tuple<AnsiString, xkv::TFieldType, int>> columns;
-    for (xkv::TField* f : cdsMain->FieldList()) columns.emplace_back(f->FieldName(), f->DataType(), f->Size());
-    cdsMain->Close();
-    cdsMain->BeforeOpen = beforeOpen;
-    for (const auto& [name, type, size] : columns) {
-      xkv::TField* field = xkv::CreateField(type, this);
-      field->SetFieldName(name);
-      if (size > 0) field->SetSize(size);
-      field->SetDataSet(cdsMain);
-    }
-  }
-};
-
 class DemoSingleModule : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -107,7 +80,7 @@ protected:
     form->Brokers = xkv::New<vorn::TBrokers>(form);
     ASSERT_TRUE(hosttest::BindDemoBroker(form->Brokers, "U01"));
     ASSERT_TRUE(form->Brokers->LoadSysInfo());
-    module = xkv::New<TDemoSingleModule>(form);
+    module = xkv::New<hosttest::TDemoSingleModule>(form);
     form->Module = module;
     module->Brokers = form->Brokers;
     ASSERT_TRUE(module->ConnectServer());
@@ -127,7 +100,7 @@ protected:
   testsupport::TempFolder folder;
   testsupport::RegistryScope registry{folder};
   TDemoForm* form = nullptr;
-  TDemoSingleModule* module = nullptr;
+  hosttest::TDemoSingleModule* module = nullptr;
 };
 
 TEST_F(DemoSingleModule, TheServerNumbersANewSettingAndItsValuesCarryOver) {

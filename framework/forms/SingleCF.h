@@ -1,0 +1,241 @@
+// TfrmSingle, the form of a document kept in one master data set: header pages, the page of
+// user-defined fields and the browse page with its grid; save, query over the query dialog, the saved
+// conditions menu, add and modify with values preset by the host, the host's open modes, page moves
+// with Enter and Ctrl+Tab, the host calculator on numeric fields, the browse grid's column sort,
+// record selection and batch print. The master-detail form builds on it.
+#pragma once
+
+#include <memory>
+
+#include "framework/controls/ExtPage.h"
+#include "framework/controls/FDBGrid.h"
+#include "framework/controls/XkDBComboBox.h"
+#include "framework/controls/XkvEdit.h"
+#include "framework/data/dmSingle.h"
+#include "framework/forms/BaseCF.h"
+#include "platform/ui/ExtCtrls.h"
+
+namespace vorn {
+
+class TfrmSingle;
+
+// The single data module's view of the form. Kept apart from TfrmSingle because several of its names
+// are also the names of the form's own fields (LastWhere, StartCondition, IsColorManage, ...).
+class TSingleFormLink : public ISingleDocumentForm {
+public:
+  bool IsAdding() override;
+  bool IsBrowsing() override;
+  void UnselectAllHead() override;
+  bool IsHeadRecordSelected() override;
+  bool ColumnSortingOn() override { return true; }
+  AnsiString NewDocNo() override;
+  TMT_Doc* GetFormatDocument() override;
+#if XKV_EDITION >= 9
+  AnsiString StartCondition() override;
+  bool IsColorManage() override;
+  TColorComponents* ColorComponents() override;
+  AnsiString LastWhere() override;
+  AnsiString LastOrder() override;
+  void OpenColorData(const AnsiString& Where, const AnsiString& Order) override;
+  void OpenColorDataForCurrent() override;
+  Variant GetKeyValues() override;
+  AnsiString ExtractProgramID() override;
+  std::unique_ptr<TUDFFields> LoadUserFieldDefinitions(const AnsiString& ProgramID, const AnsiString& Area,
+                                                       const AnsiString& RelatedFilter) override;
+#endif
+
+protected:
+  ~TSingleFormLink() = default;
+
+private:
+  TfrmSingle* Form();
+};
+
+class TfrmSingle : public TfrmBase, public TSingleFormLink, public IQBEOwner {
+  XKV_CLASS(TfrmSingle, TfrmBase)
+public:
+  explicit TfrmSingle(xkv::TComponent* owner);
+  ~TfrmSingle() override;
+
+  // The form's own names over the link's.
+  using TfrmBase::LastWhere;
+  using TfrmBase::LastOrder;
+  using TfrmBase::GetFormatDocument;
+  using TfrmRadical::StartCondition;
+  using TfrmRadical::ExtractProgramID;
+#if XKV_EDITION >= 9
+  using TfrmBase::OpenColorData;
+  using TfrmBase::OpenColorDataForCurrent;
+#endif
+
+  // ---- the window resource
+  xkv::TToolButton* btnOK;
+  xkv::TToolButton* btnCancel;
+  xkv::TPanel* pnlHead;
+  TExtPageControl* pgHead;
+  xkv::TTabSheet* tbsHead1;
+  xkv::TTabSheet* tbsUDF;
+  xkv::TTabSheet* tbsBrowse;
+  TFDBGrid* gdHead;
+  std::vector<TXkBtnDBEdit*> UserFieldEdits;     // edUDF01.., edUDF51..
+#if XKV_EDITION >= 9
+  std::vector<TXkDBComboBox*> UserFieldCombos;  // cboUDF01..cboUDF12
+#endif
+  xkv::TMenuItem* miPreview;
+  xkv::TMenuItem* miPrint;
+  xkv::TMenuItem* miVoucherFormats;
+  xkv::TMenuItem* N4;
+  xkv::TMenuItem* miOK;
+  xkv::TMenuItem* miCancel;
+  xkv::TMenuItem* miExport;
+  xkv::TMenuItem* miTable2Excel;
+  xkv::TMenuItem* miTable2Excel2;
+  xkv::TMenuItem* P1;
+  xkv::TMenuItem* miBBPrint;
+  xkv::TMenuItem* mmm;
+  xkv::TMenuItem* miBBSelectAll;
+  xkv::TMenuItem* miBBUnSelectAll;
+  xkv::TMenuItem* miTools;
+#if XKV_EDITION >= 9
+  xkv::TMenuItem* miCacl;
+#endif
+  xkv::TMenuItem* miOptions;
+  xkv::TPopupMenu* popPrint;
+  xkv::TMenuItem* miDirectPrint;
+  xkv::TMenuItem* miPriewPrint;
+  xkv::TMenuItem* N5;
+  xkv::TMenuItem* miVoucherFormatsPrint;
+  xkv::TPopupMenu* mnCondition;
+#if XKV_EDITION >= 9
+  xkv::TPopupMenu* pmColorCondition;
+#endif
+  xkv::TPopupMenu* pmLookup;
+  xkv::TPopupMenu* pmMultiSelect;
+  xkv::TMenuItem* miSelectAll;
+  xkv::TMenuItem* miUnSelectAll;
+#if XKV_EDITION >= 9
+  xkv::TImageList* imgSingle;
+#endif
+  xkv::TImageList* SortMapList;
+
+  // ---- fields
+  AnsiString OldDocNo;
+  bool AttachmentsEnabled = false;
+  std::unique_ptr<xkv::TStringList> AttachmentKeys;
+  AnsiString FormatKeyField;
+  bool CloseAfterImport = false;
+  AnsiString NewDocNo;
+  AnsiString CurrentAttachmentKey;
+  TXkBtnDBEdit* FirstModifyControl = nullptr;
+  TXkBtnDBEdit* FirstAddControl = nullptr;
+  xkv::TWinControl* LastHeadControl = nullptr;
+  std::unique_ptr<xkv::TStringList> PageLastControls;
+  xkv::TTabSheet* PreviousPage = nullptr;
+  AnsiString LinkFieldNames;
+  bool LinkCursorOn = false;
+#if XKV_EDITION >= 9
+  TColorComponents* ColorComponents = nullptr;
+  bool StartedWithCondition = false;
+  bool IsColorManage = false;
+  xkv::TToolButton* ColorQueryButton = nullptr;
+  xkv::TToolButton* CalculatorButton = nullptr;
+#endif
+
+  // ---- virtual operations
+  virtual void pgHeadChange(xkv::TObject* Sender);
+  // The field of cdsMain when Table is the master table (M11_TABLE), else nil.
+  virtual TField* FieldOfTable(const AnsiString& Table, const AnsiString& Field);
+  virtual void RequireComboFields();
+  virtual void UpdateBatchMenu();
+  // The master-detail form adds its detail table to the query dialog.
+  virtual void SetupQueryForm() {}
+  // The host's open modes 7 and 8: Values holds [field name, value] pairs; the form closes after the save.
+  virtual void AddWithValues(const Variant& Values);
+  virtual void ModifyWithValues(const Variant& Values);
+  // A saved condition of mnCondition: restored in the query dialog and run. A scheme that cannot be
+  // restored is told to the user and runs nothing.
+  virtual void RunCondition(xkv::TObject* Sender);
+
+  // ---- overrides
+  void InitDataBinding() override;
+  void InitFormSettings() override;
+  void ApplySettings() override;
+  void AfterFormShow() override;
+  void LoadRequiredFields() override;
+  void EnableCommands() override;
+  bool DoAdd(bool WithDefaults) override;
+  bool DoModify() override;
+  bool DoQuery() override;
+  bool DoSave() override;
+#if XKV_EDITION >= 9
+  bool DoCancel(bool Ask) override;
+#endif
+  bool CheckRequired(TDataSet* DataSet) override;
+  void ShowEditState(xkv::Byte Code) override;
+  void MarkRequiredFields() override;
+  void OpenQuery(TDataSet* DataSet, const AnsiString& Where, const AnsiString& Order) override;
+
+  // ---- interfaces
+  // Refills mnCondition from the user's saved query conditions.
+  void RebuildConditionMenu() override;
+  // While DataSet edits or inserts: the key fields are filled; otherwise true.
+  bool CheckKeyFieldsFilled(TDataSet* DataSet, const AnsiString& KeyFields);
+#if XKV_EDITION >= 9
+  // The host calculator on a control; its result goes into the control's field.
+  void OpenCalculator(xkv::TWinControl* Control);
+#endif
+  void EnablePages(bool Editing);
+
+  // ---- published handlers
+  void FormCreate(xkv::TObject* Sender);
+  void FormShow(xkv::TObject* Sender);
+  void FormClose(xkv::TObject* Sender, xkv::TCloseAction& Action);
+  void FormDestroy(xkv::TObject* Sender);
+  void FormKeyDown(xkv::TObject* Sender, Word& Key, xkv::TShiftState Shift);
+  void FormKeyPress(xkv::TObject* Sender, char& Key);
+  void FormResize(xkv::TObject* Sender);
+  void pgHeadChanging(xkv::TObject* Sender, bool& AllowChange);
+  void miOKClick(xkv::TObject* Sender);
+  void miCancelClick(xkv::TObject* Sender);
+  void P1Click(xkv::TObject* Sender);
+  void miBBPrintClick(xkv::TObject* Sender);
+  void miBBSelectAllClick(xkv::TObject* Sender);
+  void miBBUnSelectAllClick(xkv::TObject* Sender);
+#if XKV_EDITION >= 9
+  void btnCalcClick(xkv::TObject* Sender);
+  void miCaclClick(xkv::TObject* Sender);
+#endif
+  void gdHeadCalcCellColors(xkv::TObject* Sender, TField* Field, xkv::TGridDrawState State, bool Highlight,
+                            xkv::TFont* Font, xkv::TBrush* Brush);
+  void gdHeadTitleButtonClick(xkv::TObject* Sender, AnsiString FieldName);
+  void gdHeadColEnter(xkv::TObject* Sender);
+  void gdHeadDblClick(xkv::TObject* Sender);
+  void gdHeadKeyDown(xkv::TObject* Sender, Word& Key, xkv::TShiftState Shift);
+  // The title colour and sort mark of a browse-grid column.
+  xkv::TColor TitleColor(TField* Field) const;
+  int TitleImage(TField* Field) const;
+
+protected:
+  TdmSingle* SingleModule() const { return dynamic_cast<TdmSingle*>(DataModule); }
+
+private:
+  friend class TSingleFormLink;
+  void BuildSingleResource();
+  void BuildPages();
+  void BuildUserFieldPage();
+  void BuildSingleMenu();
+  void BuildPopups();
+  void BindSingleHandlers();
+  void SetupQueryDialog();
+  void ActivateBrowsePage();
+  void ActivatePage(xkv::TTabSheet* Page);
+  // Moves through the header pages as Ctrl+Tab (Forward) and Ctrl+Shift+Tab do.
+  void MovePage(bool Forward);
+  void NextPage();
+  bool MasterEditing() const;
+  bool OnMultiSelectedColumn() const;
+  void ToggleCurrentSelection();
+  void ShowQueryError(const xkv::Exception& E);
+};
+
+}  // namespace vorn
