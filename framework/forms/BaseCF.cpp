@@ -328,7 +328,7 @@ void TfrmBase::EnableCommands() {
   const bool holdsRecords = !(master->Bof() && master->Eof());
   const bool hasRecords = browsing && holdsRecords;
   auto host = [this](int bit) { return ((HostMask >> bit) & 1) != 0; };
-  const std::pair<std::initializer_list<TComponent*>, bool> rules[] = {
+  const std::pair<std::vector<TComponent*>, bool> rules[] = {
       {{btnAdd, miAdd}, browsing && CanAdd && host(0)},
       {{btnQuery, miQuery}, browsing && CanQuery && host(2)},
       {{btnEdit, miEdit}, hasRecords && CanModify && host(1)},

@@ -173,8 +173,8 @@ TEST_F(SingleFormTest, AddWithValuesPresetsTheDocumentAndClosesAfterTheSave) {
   form->Field("MB003")->SetAsString("9102");
   EXPECT_TRUE(form->DoSave());
   EXPECT_EQ(Query("SELECT MB019 FROM VORMB WHERE MB001 = 'Y4' AND MB002 = '5990'"), "预设备注");
-  xkv::Application()->ProcessMessages();
   EXPECT_EQ(form->CloseKind, 1);
+  xkv::Application()->ProcessMessages();
   EXPECT_TRUE(Closed());
 }
 
