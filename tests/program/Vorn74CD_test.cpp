@@ -42,17 +42,11 @@ public:
   xkv::TPanel* gdBody1 = nullptr;
 };
 
-class Vorn74Module : public ::testing::Test {
+class Vorn74Module : public hosttest::DemoServerTest {
 protected:
-  void SetUp() override {
-    xkv::DialogService().Reset();
-    database = hosttest::WriteDemoInstallation(folder, "127.0.0.1", 211);
-    hosttest::RegisterDemoServers();
-  }
   void TearDown() override {
     if (form) form->Free();
-    hosttest::UnregisterDemoServers();
-    xkv::DialogService().Reset();
+    DemoServerTest::TearDown();
   }
   // The module connected as U01; the company's code-completion mode SYS056 is set first.
   void Connect(const char* completionMode = "1") {
@@ -95,9 +89,6 @@ protected:
     return values;
   }
 
-  testsupport::TempFolder folder;
-  testsupport::RegistryScope registry{folder};
-  AnsiString database;
   TSettingsForm* form = nullptr;
   vorn::TdmVorn74* module = nullptr;
 };

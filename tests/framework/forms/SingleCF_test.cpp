@@ -64,18 +64,12 @@ public:
   std::vector<vorn::TXkBtnDBEdit*> Edits;
 };
 
-class SingleFormTest : public ::testing::Test {
+class SingleFormTest : public hosttest::DemoServerTest {
 protected:
-  void SetUp() override {
-    xkv::DialogService().Reset();
-    database = hosttest::WriteDemoInstallation(folder, "127.0.0.1", 211);
-    hosttest::RegisterDemoServers();
-  }
   void TearDown() override {
     while (xkv::Screen()->FormCount() > 0) xkv::Screen()->Forms(xkv::Screen()->FormCount() - 1)->Free();
     xkv::Application()->ProcessMessages();
-    hosttest::UnregisterDemoServers();
-    xkv::DialogService().Reset();
+    DemoServerTest::TearDown();
   }
   // Starts the form of U01 as the host does, then shows it in the open mode.
   TfrmDemoSingle* Open(vorn::THostOpenMode mode, const Variant& values = Variant(), const AnsiString& start = "") {
@@ -105,9 +99,6 @@ protected:
     return true;
   }
 
-  testsupport::TempFolder folder;
-  testsupport::RegistryScope registry{folder};
-  AnsiString database;
   TfrmDemoSingle* form = nullptr;
 };
 

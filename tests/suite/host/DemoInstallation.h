@@ -2,6 +2,8 @@
 // settings naming the application server, and the registry file pointing at both.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "framework/data/Brokers.h"
@@ -10,6 +12,7 @@
 #include "platform/db/FieldClasses.h"
 #include "platform/com/ComObj.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
 #include "suite/appserver/AppServer.h"
 #include "suite/appserver/SqlDatabase.h"
 #include "suite/host/Manager.h"
@@ -48,6 +51,25 @@ inline void UnregisterDemoServers() {
   xkv::RegisterComServer("COPNV01S.Class1", nullptr);
   xkv::RegisterComServer("PickwinS.Class1", nullptr);
 }
+
+// A test over a demo installation of its own with the in-process servers registered and the dialog
+// service reset around it. A fixture that makes forms frees them before calling this TearDown.
+class DemoServerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    xkv::DialogService().Reset();
+    database = WriteDemoInstallation(folder, "127.0.0.1", 211);
+    RegisterDemoServers();
+  }
+  void TearDown() override {
+    UnregisterDemoServers();
+    xkv::DialogService().Reset();
+  }
+
+  testsupport::TempFolder folder;
+  testsupport::RegistryScope registry{folder};
+  AnsiString database;
+};
 
 // The broker speaks to the workbench's Manager as User of the demo company in the journal-entry
 // settings program; true when the host's services are bound.

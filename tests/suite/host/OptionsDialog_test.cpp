@@ -45,18 +45,12 @@ public:
 
 using Step = std::function<void(vorn::TfrmOptions*)>;
 
-class OptionsDialog : public ::testing::Test {
+class OptionsDialog : public hosttest::DemoServerTest {
 protected:
-  void SetUp() override {
-    xkv::DialogService().Reset();
-    database = hosttest::WriteDemoInstallation(folder, "127.0.0.1", 211);
-    hosttest::RegisterDemoServers();
-  }
   void TearDown() override {
     if (form) form->Free();
     xkv::Application()->ClearModalDrivers();
-    hosttest::UnregisterDemoServers();
-    xkv::DialogService().Reset();
+    DemoServerTest::TearDown();
   }
   // Starts the program anew (a new form, broker and Manager) as User in Program.
   void Start(const AnsiString& user = "DS", const AnsiString& program = "VORN74") {
@@ -103,9 +97,6 @@ protected:
     return out;
   }
 
-  testsupport::TempFolder folder;
-  testsupport::RegistryScope registry{folder};
-  AnsiString database;
   TOptionsForm* form = nullptr;
   AnsiString money;
 };
