@@ -35,6 +35,7 @@ XKV_DEFINE_CLASS(TfrmBase, TfrmRadical,
                      .Handler("miManagerClick", &TfrmBase::miManagerClick)
                      .Handler("MenuItem11Click", &TfrmBase::MenuItem11Click)
                      .Handler("mnSearchClick", &TfrmBase::mnSearchClick)
+                     .Handler("DateFieldDBComboDlgExit", &TfrmBase::DateFieldDBComboDlgExit)
                      .Handler("xkSearchDialog1InitDialog", &TfrmBase::xkSearchDialog1InitDialog)
                      .Handler("xkSearchDialog1BeforeSearch", &TfrmBase::xkSearchDialog1BeforeSearch)
                      .Handler("xkSearchDialog1AfterSearch", &TfrmBase::xkSearchDialog1AfterSearch)

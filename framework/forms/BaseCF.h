@@ -186,6 +186,8 @@ public:
   void miManagerClick(xkv::TObject* Sender);
   void MenuItem11Click(xkv::TObject* Sender);
   void mnSearchClick(xkv::TObject* Sender);
+  // OnExit of a date editor of the pack: an editor left holding only the date separators clears its date.
+  void DateFieldDBComboDlgExit(xkv::TObject* Sender);
   void xkSearchDialog1InitDialog(TfrmSearchDlg* Dialog);
   void xkSearchDialog1BeforeSearch(TfrmSearchDlg* Dialog);
   void xkSearchDialog1AfterSearch(TfrmSearchDlg* Dialog, bool& Found);

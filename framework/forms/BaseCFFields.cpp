@@ -1,5 +1,5 @@
 // The document form's fields: the required-field list with its check before a post, the read-only
-// guard of the look-up keys F2, F3 and F4, and the F11 character picker.
+// guard of the look-up keys F2, F3 and F4, the F11 character picker and the clearing of emptied date editors.
 #include "framework/forms/BaseCF.h"
 
 #include "framework/base/CompUtils.h"
@@ -7,6 +7,7 @@
 #include "framework/data/KnlBase.h"
 #include "framework/services/PropUtils.h"
 #include "framework/services/libStrs.h"
+#include "platform/dbctrls/wwDBComboDlg.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -201,6 +202,17 @@ void TfrmBase::PickCharacters(TWinControl* Control, const AnsiString& FieldList,
   if (!picked.IsArray() || picked.HighBound(1) < picked.LowBound(1) || !IsEditing()) return;
   if (dataSet->State() != xkv::dsEdit && dataSet->State() != xkv::dsInsert) dataSet->Edit();
   AssignFieldText(field, picked[picked.LowBound(1)].ToStr(), true);
+}
+
+void TfrmBase::DateFieldDBComboDlgExit(xkv::TObject* Sender) {
+  auto* editor = dynamic_cast<xkv::TwwDBComboDlg*>(Sender);
+  if (!editor || !editor->DataSource() || xkv::Trim(editor->DataField()).empty()) return;
+  if (!ReplaceAll(editor->Text(), DateSeparator, "", true).empty()) return;
+  TField* field = editor->Field();
+  AnsiString mask;
+  if (auto* module = BaseModule()) module->DateFieldEditMask(mask);
+  if (!field || !field->CanModify() || field->Text().empty() || field->EditMask() != mask) return;
+  field->SetText("");
 }
 
 }  // namespace vorn

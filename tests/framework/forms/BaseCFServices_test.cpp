@@ -1,5 +1,6 @@
 // The document form's services: the edit-state texts of other user interfaces, the read-only guard of
-// the look-up keys, the F11 character picker, the users' grid layouts and the quick search's messages.
+// the look-up keys, the F11 character picker, the clearing of emptied date editors, the users' grid
+// layouts and the quick search's messages.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "DocForm.h"
 #include "framework/controls/XkvEdit.h"
 #include "framework/data/KnlBase.h"
+#include "platform/dbctrls/wwDBComboDlg.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/ShellAPI.h"
@@ -72,6 +74,39 @@ TEST_F(DocFormTest, F11PicksCharactersIntoListedFieldsWhileEditing) {
   form->OpenF11Picker(key, form->edCreator);
   EXPECT_EQ(form->Module->cdsMain->FieldByName("CREATOR")->AsString(), "U01") << "not a listed field";
   EXPECT_EQ(host.Pickwin->CallsOf("ShowCharaters").size(), 2u);
+}
+
+TEST_F(DocFormTest, ADateEditorLeftWithOnlySeparatorsClearsItsDate) {
+  Start();
+  form->Show();
+  AnsiString dateMask;
+  form->Module->DateFieldEditMask(dateMask);
+  ASSERT_FALSE(dateMask.empty());
+  const AnsiString sep = form->DateSeparator;
+  xkv::TField* field = form->Module->cdsMain->FieldByName("NAME");
+  auto* editor = xkv::New<xkv::TwwDBComboDlg>(form);
+  editor->SetParent(form);
+  editor->SetDataSource(form->Module->dsMain);
+  editor->SetDataField("NAME");
+  struct Case {
+    AnsiString text, mask;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {" " + sep + " " + sep + " ", dateMask, true},
+      {"2026" + sep + "01" + sep, dateMask, false},
+      {" " + sep + " ", "", false},  // not a date field
+  };
+  for (const Case& c : cases) {
+    form->DoModify();
+    field->SetEditMask(c.mask);
+    field->SetAsString("20260102");
+    editor->SetText(c.text);
+    form->DateFieldDBComboDlgExit(editor);
+    EXPECT_EQ(field->AsString().empty(), c.cleared) << "'" << c.text << "' mask " << c.mask;
+    form->DoCancel(false);
+  }
+  form->DateFieldDBComboDlgExit(form->edName);  // another kind of editor is left alone
 }
 
 TEST_F(DocFormTest, GridLayoutsAreKeptPerUser) {

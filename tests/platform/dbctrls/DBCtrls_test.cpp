@@ -6,6 +6,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/FieldClasses.h"
 #include "platform/dbctrls/wwDBComboBox.h"
+#include "platform/dbctrls/wwDBComboDlg.h"
 #include "platform/ui/UiFixture.h"
 
 using namespace xkv;
@@ -15,6 +16,8 @@ namespace {
 class DBCtrlsTest : public xkv::testing::UiTest {
 public:
   void Refuse(TField*) { throw EDatabaseError("refused"); }
+  void Ask(TObject* sender) { asked.push_back(sender); }
+  std::vector<TObject*> asked;
 
 protected:
   void SetUp() override {
@@ -121,4 +124,26 @@ TEST_F(DBCtrlsTest, AFieldFocusesTheControlThatShowsIt) {
   Input().Focus(other);
   data->FieldByName("CODE")->FocusControl();
   EXPECT_TRUE(edit->Focused());
+}
+
+TEST_F(DBCtrlsTest, ComboDialogEditsTheFieldAndItsButtonAsksTheOwner) {
+  auto* dialog = new TwwDBComboDlg(form);
+  dialog->SetParent(form);
+  dialog->SetTop(90);
+  dialog->SetDataSource(source);
+  dialog->SetDataField("CODE");
+  dialog->OnCustomDlg = Bind(this, &DBCtrlsTest::Ask);
+  form->Show();
+  Input().Focus(dialog);
+  Input().TypeText("Z");
+  Input().Focus(other);
+  EXPECT_EQ(data->FieldByName("CODE")->AsString(), "Z");  // focusing selects the whole text
+  dialog->ButtonClick();
+  EXPECT_EQ(asked, std::vector<TObject*>{dialog});
+  dialog->SetShowButton(false);
+  dialog->ButtonClick();
+  dialog->SetShowButton(true);
+  dialog->SetEnabled(false);
+  dialog->ButtonClick();
+  EXPECT_EQ(asked.size(), 1u);  // no button, or a disabled editor, runs no dialog
 }
