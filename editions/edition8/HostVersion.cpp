@@ -7,7 +7,7 @@
 namespace vorn {
 
 void AcceptHostVersion(xkv::Integer version) {
-  if (version / 100 == 70 && version % 100 >= 0) return;
+  if (version >= 7000 && version <= 7099) return;
   const char* text = "VantorWorkCenter version too old,please update.";
   xkv::ShowMessage(text);
   throw xkv::Exception(text);

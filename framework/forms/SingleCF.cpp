@@ -50,7 +50,6 @@ constexpr xkv::TColor kRequiredColor = xkv::RGB(255, 255, 175);
 constexpr xkv::TColor kBrowseGridColor = 0xECFFFB;
 constexpr int kSingleButtonWidth = 32;
 constexpr int kImageSize = 18;
-constexpr int kUserEditCount = XKV_EDITION >= 9 ? 12 : 6;
 
 bool IsEditingState(const TDataSet* DataSet) {
   return DataSet->State() == xkv::dsEdit || DataSet->State() == xkv::dsInsert;
@@ -255,7 +254,10 @@ void TfrmSingle::BuildPages() {
                       xkv::dgCancelOnExit, xkv::dgWordWrap, xkv::dgMultiSelect});
 }
 
+// Edition 8 has no user-defined fields, so its page holds no editors.
 void TfrmSingle::BuildUserFieldPage() {
+#if XKV_EDITION >= 9
+  constexpr int kUserEditCount = 12;
   for (int block : {0, 50}) {
     for (int i = 1; i <= kUserEditCount; ++i) {
       auto* edit = xkv::New<TXkBtnDBEdit>(this);
@@ -266,8 +268,7 @@ void TfrmSingle::BuildUserFieldPage() {
       UserFieldEdits.push_back(edit);
     }
   }
-#if XKV_EDITION >= 9
-  for (int i = 1; i <= 12; ++i) {
+  for (int i = 1; i <= kUserEditCount; ++i) {
     auto* combo = xkv::New<TXkDBComboBox>(this);
     combo->SetName(xkv::Format("cboUDF%.2d", {i}));
     combo->SetParent(tbsUDF);

@@ -17,6 +17,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "suite/host/Manager.h"
+#include "suite/host/ModuleVersion.h"
 
 namespace suite {
 namespace {
@@ -46,7 +47,7 @@ const Workbench::Command Workbench::kCommands[] = {
     {"key", 1, &Workbench::Key},       {"type", 1, &Workbench::Type},
     {"click", 1, &Workbench::Click},   {"focus", 1, &Workbench::Focus},
     {"answer", 1, &Workbench::Answer}, {"choose", 1, &Workbench::Choose},
-    {"dump", 0, &Workbench::Dump},
+    {"dump", 0, &Workbench::Dump},     {"about", 0, &Workbench::About},
 };
 
 std::string FormatVariant(const xkv::Variant& value) {
@@ -259,6 +260,10 @@ void Workbench::Dump(const Words&) {
   std::string tree = xkv::DescribeForm(TargetForm());
   if (!tree.empty() && tree.back() == '\n') tree.pop_back();
   Print(tree);
+}
+
+void Workbench::About(const Words&) {
+  for (const auto& [key, value] : ReadModuleVersion(options_.library)) Print("about " + key + " " + value);
 }
 
 }  // namespace suite

@@ -63,6 +63,7 @@ private:
   void Answer(const Words& args);
   void Choose(const Words& args);
   void Dump(const Words& args);
+  void About(const Words& args);
   // The form that receives input: the active form, else the controller's form.
   xkv::TCustomForm* TargetForm() const;
   xkv::TComponent* FindTarget(const std::string& name) const;

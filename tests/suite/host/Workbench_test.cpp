@@ -94,3 +94,26 @@ TEST(Module, ExportsGetController) {
   EXPECT_NE(dlsym(lib, "GetController"), nullptr);
   dlclose(lib);
 }
+
+TEST(Workbench, EachEditionAcceptsItsHostVersionsOnly) {
+  const struct {
+    int version;
+    bool edition9, edition8;
+  } cases[] = {{8000, true, false}, {7000, false, true}, {7099, false, true},
+               {6999, false, false}, {7100, false, false}, {8001, false, false}};
+  for (const auto& c : cases) {
+    const bool accepted = XKV_EDITION >= 9 ? c.edition9 : c.edition8;
+    std::string out = RunWorkbench("start DEMO 01 XKVDEMO\nclose nonotify\n", c.version);
+    EXPECT_EQ(out.find("result StartProgram 0\n") != std::string::npos, accepted) << c.version << "\n" << out;
+    EXPECT_EQ(out.find("error ") == std::string::npos, accepted) << c.version << "\n" << out;
+  }
+}
+
+TEST(Workbench, AboutPrintsTheModulesVersions) {
+  EXPECT_EQ(RunWorkbench("about\n"), XKV_EDITION >= 9 ? "about FileVersion 9.0.0.0\n"
+                                                        "about ProductVersion 9.0\n"
+                                                        "about InternalName VORN74C\n"
+                                                      : "about FileVersion 8.0.6.0\n"
+                                                        "about ProductVersion 8.0\n"
+                                                        "about InternalName VORN74C\n");
+}
