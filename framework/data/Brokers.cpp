@@ -5,6 +5,7 @@
 
 #include "framework/data/HostServices.h"
 #include "framework/services/CodeTables.h"
+#include "framework/services/XmlUtils.h"
 #include "framework/services/libStrs.h"
 #include "platform/com/ComObj.h"
 #include "platform/db/DataSet.h"
@@ -88,22 +89,6 @@ AnsiString FormatMessage(const AnsiString& pattern, const VariantArgs& args) {
     for (const Variant& a : args) text += " " + a.ToStr();
     return text;
   }
-}
-
-// Text for an HTML attribute or element: & " < > as entities.
-AnsiString HtmlEscape(const AnsiString& text) {
-  static const std::pair<char, const char*> kEntities[] = {
-      {'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}};
-  AnsiString out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    size_t len = xkv::CharLength(text, i);
-    const char* entity = nullptr;
-    for (const auto& [c, e] : kEntities)
-      if (len == 1 && text[i] == c) entity = e;
-    out += entity ? AnsiString(entity) : text.substr(i, len);
-    i += len - 1;
-  }
-  return out;
 }
 
 }  // namespace
@@ -503,8 +488,8 @@ bool TBrokers::SendPagerMessage(const Variant& Data) {
 bool TBrokers::SendMessageCentreLink(const Variant& Data) {
   AnsiString name;
   LookupProgramName(ProgramID, name);
-  AnsiString link = "<A href=\"vexa://Lumora/" + HtmlEscape(CompanyID) + "/" + HtmlEscape(ProgramID) + "/query/" +
-                    HtmlEscape(Data.ToStr()) + "\">" + HtmlEscape(name) + "</A>";
+  AnsiString link = "<A href=\"vexa://Lumora/" + EscapeMarkup(CompanyID) + "/" + EscapeMarkup(ProgramID) + "/query/" +
+                    EscapeMarkup(Data.ToStr()) + "\">" + EscapeMarkup(name) + "</A>";
   Variant start = VarArrayOf({UserID, CompanyID, "WNPQ17"}), param = VarArrayOf({"0", VarArrayOf({"", "", link})}),
           options = VarArrayOf({0, 4, Variant()}), mode(2), result;
   ExecWork(Manager, start, param, options, mode, result);

@@ -155,6 +155,19 @@ public:
   // A saved condition of mnCondition: restored in the query dialog and run. A scheme that cannot be
   // restored is told to the user and runs nothing.
   virtual void RunCondition(xkv::TObject* Sender);
+#if XKV_EDITION >= 9
+  // ---- sign-off setting queries (for concrete forms)
+  // Value := ["0", the confirm setting] of the program's flow row of DocType or "****"; ["N", '']
+  // when there is none.
+  virtual void GetSignOffSetting(const AnsiString& Program, const AnsiString& DocType, Variant& Value);
+  // Value := [confirm setting, workflow form] of the last such row while sign-off is on; ["N", '']
+  // otherwise or when the query fails.
+  virtual void GetLatestSignOffSetting(const AnsiString& Program, const AnsiString& DocType, Variant& Value);
+  // Text := "field,C,value;" or "field,N,value;" for each linked field of the program's link LinkNo
+  // whose value the record of Where in the source or other table gives.
+  virtual void GetLinkFieldMap(const AnsiString& Program, const AnsiString& SourceTable, const AnsiString& OtherTable,
+                               const AnsiString& LinkNo, const AnsiString& Where, AnsiString& Text);
+#endif
 
   // ---- overrides
   void InitDataBinding() override;

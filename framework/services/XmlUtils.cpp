@@ -36,4 +36,42 @@ bool ReadXmlBoolNode(const xkv::TXmlNode& Node, const AnsiString& Name, bool Def
   return xkv::SameText(child.Text(), "True");
 }
 
+namespace {
+
+const std::pair<char, const char*> kEntities[] = {
+    {'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\'', "&#39;"}, {'\'', "&apos;"}};
+
+}  // namespace
+
+AnsiString EscapeMarkup(const AnsiString& Text) {
+  AnsiString out;
+  for (size_t i = 0; i < Text.size();) {
+    size_t len = xkv::CharLength(Text, i);
+    const char* entity = nullptr;
+    for (const auto& [c, e] : kEntities)
+      if (!entity && len == 1 && Text[i] == c) entity = e;
+    out += entity ? AnsiString(entity) : Text.substr(i, len);
+    i += len;
+  }
+  return out;
+}
+
+AnsiString UnescapeMarkup(const AnsiString& Text) {
+  AnsiString out;
+  for (size_t i = 0; i < Text.size();) {
+    bool replaced = false;
+    for (const auto& [c, e] : kEntities) {
+      AnsiString entity(e);
+      if (Text.compare(i, entity.size(), entity) == 0) {
+        out += c;
+        i += entity.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += Text[i++];
+  }
+  return out;
+}
+
 }  // namespace vorn

@@ -1,5 +1,6 @@
 // XML texts read through the platform's DOM: new documents, documents loaded from texts, one value
-// picked out of a text by an XPath, and a Boolean setting of an element.
+// picked out of a text by an XPath, a Boolean setting of an element, and values escaped for XML and
+// HTML texts built by hand.
 #pragma once
 
 #include "platform/xml/XmlDocument.h"
@@ -20,5 +21,11 @@ void ReadXmlAttr(const AnsiString& XmlText, const AnsiString& NodePath, const An
 // The first child of Node that Name selects: Default when there is none or it is no element, else
 // whether its text is "True" (ignoring case).
 bool ReadXmlBoolNode(const xkv::TXmlNode& Node, const AnsiString& Name, bool Default);
+
+// Text for an XML or HTML element or attribute: & " < > ' as entities; double-byte characters stay
+// whole.
+AnsiString EscapeMarkup(const AnsiString& Text);
+// The entities of EscapeMarkup back as characters; any other "&" stays as it is.
+AnsiString UnescapeMarkup(const AnsiString& Text);
 
 }  // namespace vorn

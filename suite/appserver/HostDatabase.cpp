@@ -61,8 +61,9 @@ Variant THostDatabase::Select(const AnsiString& sql, const std::vector<Variant>&
   return rows.empty() ? Variant() : xkv::VarArrayOf(rows);
 }
 
-Variant THostDatabase::SelectClient(const AnsiString& sql, const std::vector<Variant>& params) {
-  return Select(appserver::RewriteSql(sql), params);
+Variant THostDatabase::SelectClient(const AnsiString& sql, const std::vector<Variant>& params,
+                                   std::vector<AnsiString>* columns) {
+  return Select(appserver::RewriteSql(sql), params, columns);
 }
 
 Variant ItemOf(const Variant& array, int i) {

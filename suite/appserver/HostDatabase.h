@@ -36,7 +36,8 @@ public:
   Variant Select(const AnsiString& sql, const std::vector<Variant>& params = {},
                  std::vector<AnsiString>* columns = nullptr);
   // The same for a client's SQL-Server-flavoured text ("$$" prefixes, TOP n, ...), rewritten first.
-  Variant SelectClient(const AnsiString& sql, const std::vector<Variant>& params = {});
+  Variant SelectClient(const AnsiString& sql, const std::vector<Variant>& params = {},
+                       std::vector<AnsiString>* columns = nullptr);
 
 private:
   std::unique_ptr<appserver::TSqlDatabase> db_;

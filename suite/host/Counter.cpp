@@ -1,6 +1,8 @@
 // The counter service.
 #include "suite/host/Counter.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -52,7 +54,26 @@ Variant TCounter::Run(const AnsiString& function, const Variant& params) {
 }
 
 Variant TCounter::SimpleSql(const Variant& params) {
-  return db_->SelectClient(Part(params, 0, "SimpleSql").ToStr());
+  std::vector<AnsiString> names;
+  Variant rows = db_->SelectClient(Part(params, 0, "SimpleSql").ToStr(), {}, &names);
+  std::vector<int> picked;
+  AnsiString list = ItemOf(params, 1).ToStr();
+  for (size_t start = 0; !xkv::Trim(list).empty() && start <= list.size();) {
+    size_t end = std::min(list.find(',', start), list.size());
+    AnsiString wanted = xkv::Trim(list.substr(start, end - start));
+    auto found = std::find_if(names.begin(), names.end(), [&](const AnsiString& name) { return xkv::SameText(name, wanted); });
+    if (found == names.end()) return rows;
+    picked.push_back(static_cast<int>(found - names.begin()));
+    start = end + 1;
+  }
+  if (picked.empty() || !rows.IsArray()) return rows;
+  std::vector<Variant> out;
+  for (int i = rows.LowBound(1); i <= rows.HighBound(1); ++i) {
+    std::vector<Variant> row;
+    for (int c : picked) row.push_back(rows[i][c]);
+    out.push_back(xkv::VarArrayOf(row));
+  }
+  return xkv::VarArrayOf(out);
 }
 
 Variant TCounter::QueryUDFData(const Variant& params) {

@@ -3,7 +3,8 @@
 //   GetSysInfo(var company): the 2 x n array of the company's system parameters ([0, i] name,
 //       [1, i] value); Unassigned for a company without any.
 //   GETCOUNTER(var function, var params, [company, database]) runs a server function:
-//       "SimpleSql" [SQL text, column list, database, "N"]: the rows of the client's SELECT;
+//       "SimpleSql" [SQL text, column list, database, "N"]: the rows of the client's SELECT, with the
+//       columns of the comma list in its order when the result has them all, else every column;
 //       "QueryUDFData" [query text, '', database, "N", values]: the rows of the query with the values
 //       bound to ?1, ?2, ...
 //     Both answer an array of rows (each an array of column values), Unassigned when nothing is

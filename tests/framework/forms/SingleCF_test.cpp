@@ -359,4 +359,57 @@ TEST_F(SingleFormTest, ASavedConditionRunsAndABrokenOneRunsNothing) {
   EXPECT_EQ(form->pgHead->ActivePage(), form->tbsBrowse);
 }
 
+#if XKV_EDITION >= 9
+// ------------------------------------------------------------------ sign-off setting queries
+
+TEST_F(SingleFormTest, SignOffSettingsComeFromTheLinkOrTheFlowTable) {
+  Open(vorn::homNormal);
+  struct Case {
+    const char* Flow;
+    const char* Type;
+    Variant Setting;
+  } cases[] = {
+      {"N", "Y4", VarArrayOf({"0", "Y"})},  // the type's own row before the "****" row
+      {"N", "ZZ", VarArrayOf({"0", "N"})},  // the "****" row
+      {"Y", "Y4", VarArrayOf({"0", "Y"})},
+      {"Y", "ZZ", VarArrayOf({"N", ""})},   // the flow table has no "****" row
+  };
+  for (const Case& c : cases) {
+    form->Brokers->SetSysInfoValue("SYS174", c.Flow);
+    Variant value;
+    form->GetSignOffSetting("VORN74", c.Type, value);
+    EXPECT_EQ(value, c.Setting) << c.Flow << " " << c.Type << ": " << value[0].ToStr() << "," << value[1].ToStr();
+  }
+}
+
+TEST_F(SingleFormTest, TheLatestSignOffSettingIsAskedOnlyWhileSignOffIsOn) {
+  Open(vorn::homNormal);
+  Variant value;
+  form->Brokers->SetSysInfoValue("SYS060", "N");
+  form->GetLatestSignOffSetting("VORN74", "Y4", value);
+  EXPECT_EQ(value, VarArrayOf({"N", ""}));
+  form->Brokers->SetSysInfoValue("SYS060", "Y");
+  form->Brokers->SetSysInfoValue("SYS174", "Y");
+  form->GetLatestSignOffSetting("VORN74", "Y4", value);
+  EXPECT_EQ(value, VarArrayOf({"Y", "VORN74F"}));
+  form->Brokers->SetSysInfoValue("SYS174", "N");
+  form->GetLatestSignOffSetting("VORN74", "O'Y4", value);
+  EXPECT_EQ(value, VarArrayOf({"N", ""})) << "\"****\" sorts after the type and the quote stays in its literal";
+}
+
+TEST_F(SingleFormTest, LinkFieldMapReadsEachLinkedValueAndSkipsColumnsThatAreNoNames) {
+  Open(vorn::homNormal);
+  {
+    suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadWrite);
+    db.Execute("INSERT INTO ADMMR (MR001, MR002, MR004, MR005, MR007) VALUES "
+               "('VORN74', 'L1', 'Inventory', 'VORMB', 'MB006'), ('VORN74', 'L1', 'Flag', 'VORMB', 'FLAG'), "
+               "('VORN74', 'L1', 'Evil', 'VORMB', 'MB006 FROM VORMB; DELETE FROM VORMB --')");
+  }
+  AnsiString text;
+  form->GetLinkFieldMap("VORN74", "VORMC", "VORMB", "L1", "MB001 = 'Y4' AND MB002 = '5101'", text);
+  EXPECT_EQ(text, "Inventory,C,1403;Flag,N,3;") << "rows of another source table read the other table";
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM VORMB WHERE MB002 = '5101'"), "1");
+}
+#endif
+
 }  // namespace
