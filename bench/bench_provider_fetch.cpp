@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/db/Provider.h"
+#include "platform/db/PeerKey.h"
 #include "platform/db/SocketConnection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -135,7 +136,9 @@ void BM_InProcess(benchmark::State& state) {
 }
 
 void BM_Socket(benchmark::State& state) {
-  suite::appserver::TSocketServer listener;
+  suite::appserver::TServerSettings settings;
+  settings.Key = xkv::NewNonce();
+  suite::appserver::TSocketServer listener(settings);
   AnsiString file = database;
   listener.Serve(suite::appserver::kAppServerProgId, [file] { return std::make_shared<suite::appserver::TAppServer>(file); });
   int port = listener.Listen("127.0.0.1", 0);
@@ -144,6 +147,7 @@ void BM_Socket(benchmark::State& state) {
   connection->Address = "127.0.0.1";
   connection->Port = port;
   connection->ServerName = suite::appserver::kAppServerProgId;
+  connection->Key = settings.Key;
   Variant server = connection->AppServer();
   server.Call("Connect", {ConnectParams()});
   for (auto _ : state) Check(state, FetchAll(server));

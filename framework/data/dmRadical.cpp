@@ -192,6 +192,7 @@ bool TdmRadical::ConnectServer() {
   int port = xkv::kDefaultServerPort;
   {
     TOrkestelIniC settings;
+    MIDAS->Key = settings.ServerKey;
     const Variant& servers = settings.ServerList;
     if (settings.ErrorText.empty() && servers.IsArray() && servers.HighBound(2) >= servers.LowBound(2)) {
       int first = servers.LowBound(2);
@@ -229,6 +230,7 @@ bool TdmRadical::ConnectLookupServer() {
   scLookUpData->SetConnected(false);
   scLookUpData->Address = MIDAS->Address;
   scLookUpData->Port = MIDAS->Port;
+  scLookUpData->Key = MIDAS->Key;
   if (!scLookUpData->Connected()) {
     if (IsLoopback(scLookUpData->Address)) scLookUpData->SetAppServer(xkv::CreateOleObjectV(progid::LookupServer));
     else scLookUpData->SetConnected(true);

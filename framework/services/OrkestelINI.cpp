@@ -99,6 +99,7 @@ bool TOrkestelIniC::ReadClientSettings() {
   SystemCodePage = SystemCodePageText();
   UICodePage = SystemCodePage;
   SupportCallBack = false;
+  ServerKey.clear();
   ServerList = Unassigned;
   WorkDLLPaths->Clear();
   UIMode = UIModeOf(UICodePage, SystemCodePage);
@@ -122,6 +123,7 @@ bool TOrkestelIniC::ReadClientSettings() {
   UICodePage = ini.ReadString("CodePage", "UICodePage", SystemCodePage);
   DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
   SupportCallBack = IsTrueText(ini.ReadString("Server Information", "SupportCallBack", "0"));
+  ServerKey = ini.ReadString("Security", "Key", "");
   TaskMessageSettings = {ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1"),
                          ini.ReadString("TaskMessageCenter Setting", "CheckInterval", "1"),
                          ini.ReadString("TaskMessageCenter Setting", "PopupMsg", "1"),

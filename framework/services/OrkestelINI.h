@@ -50,6 +50,7 @@ public:
   bool SupportCallBack = false;
   AnsiString IniFileName;
   Variant ServerList;         // [0..1, 0..n]: [0, i] host, [1, i] port
+  AnsiString ServerKey;       // [Security] Key: the installation's key that socket servers ask for
   AnsiString ErrorText;       // kErrorNoRegistryKey, kErrorNoServer or empty
   AnsiString LangType;
   std::unique_ptr<xkv::TStringList> WorkDLLPaths;

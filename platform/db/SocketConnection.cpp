@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 
+#include "platform/db/PeerKey.h"
 #include "platform/db/Provider.h"
 #include "platform/db/WireFormat.h"
 #include "platform/rtl/Dispatch.h"
@@ -98,6 +99,28 @@ private:
   int fd_;
 };
 
+// Answers the server's challenge with the proof of the key and the server name, and reads the
+// server's answer; a refusal raises the server's exception, a broken exchange EDatabaseError.
+void Greet(int fd, const AnsiString& serverName, const AnsiString& key) {
+  Variant challenge;
+  VariantArgs none;
+  if (!ReceiveFrame(fd, challenge)) throw EDatabaseError("the server closed the connection");
+  if (ProtocolPart(challenge, 0, "challenge").ToStr() != kHelloMagic) {
+    TSocketAppServer::Unpack(challenge, none);
+    throw EDatabaseError("the server speaks another protocol");
+  }
+  if (ProtocolPart(challenge, 1, "challenge").AsInteger() != kProtocolVersion)
+    throw EDatabaseError("the server speaks protocol version " + ProtocolPart(challenge, 1, "challenge").ToStr());
+  const Variant& nonce = ProtocolPart(challenge, 2, "challenge");
+  if (!nonce.IsArray() || (nonce.VarType() & varTypeMask) != varByte || static_cast<size_t>(ProtocolCount(nonce, "nonce")) != kNonceBytes)
+    throw EDatabaseError("the server's challenge is malformed");
+  Variant proof = VarByteArray(KeyProof(key, VarByteArrayBytes(nonce), serverName));
+  SendFrame(fd, VarArrayOf({kHelloMagic, kProtocolVersion, serverName, proof}));
+  Variant reply;
+  if (!ReceiveFrame(fd, reply)) throw EDatabaseError("the server closed the connection");
+  TSocketAppServer::Unpack(reply, none);
+}
+
 }  // namespace
 
 XKV_DEFINE_CLASS(TSocketConnection, TCustomRemoteServer,
@@ -141,11 +164,7 @@ Variant TSocketConnection::DoConnect() {
   SetTimeout(fd, SO_SNDTIMEO, ReceiveTimeout);
   auto proxy = std::make_shared<TSocketAppServer>(fd);
   try {
-    SendFrame(fd, VarArrayOf({kHelloMagic, kProtocolVersion, Trim(ServerName)}));
-    Variant reply;
-    if (!ReceiveFrame(fd, reply)) throw EDatabaseError("the server closed the connection");
-    VariantArgs none;
-    TSocketAppServer::Unpack(reply, none);
+    Greet(fd, Trim(ServerName), Key);
   } catch (const EDatabaseError& e) {
     throw EOleSysError("Application server " + target + " did not answer: " + e.Message());
   }

@@ -3,8 +3,9 @@
 //
 // Address (a numeric address) or, when Address is empty, Host (a name) and Port say where the server
 // listens; ServerName names the server object the server makes for this connection. Connected
-// opens the socket and says hello; AppServer is then a proxy whose late-bound calls travel to that
-// object, var arguments coming back. At the loopback address a client may instead install an
+// opens the socket, answers the server's challenge with the proof that it holds Key (the
+// installation's key, never sent itself) and says hello; AppServer is then a proxy whose late-bound
+// calls travel to that object, var arguments coming back. At the loopback address a client may instead install an
 // in-process server object with SetAppServer; then no socket is opened.
 #pragma once
 
@@ -27,6 +28,7 @@ public:
   bool SupportCallbacks = false;   // kept for the forms' settings; the protocol has no call-backs
   int ConnectTimeout = 10000;      // milliseconds
   int ReceiveTimeout = 300000;     // milliseconds a call may wait for its answer
+  AnsiString Key;                  // the installation's key; not published, never streamed
 
 protected:
   // Raises EOleSysError naming the address when the server cannot be reached or refuses the name.

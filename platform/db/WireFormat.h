@@ -37,10 +37,16 @@
 // memory grows with what was sent, not with a declared length. A malformed frame raises
 // EDatabaseError.
 //
-// Conversation (one server object per connection; the client speaks first, one request at a time):
-//   hello     client: [kHelloMagic, kProtocolVersion, ServerName]
-//             server: [0, ServerName, []] when it serves that name and made its object; else a
-//                     failure reply (below), and it closes the connection
+// Conversation (one server object per connection; the server speaks first, then one request at a
+// time):
+//   challenge server: [kHelloMagic, kProtocolVersion, Nonce]  Nonce: a byte array of kNonceBytes
+//                     fresh random bytes (PeerKey.h); a server that is full sends a failure reply
+//                     (below) instead and closes the connection
+//   hello     client: [kHelloMagic, kProtocolVersion, ServerName, Proof]  Proof: a byte array,
+//                     KeyProof(the installation's key, Nonce, ServerName)
+//             server: [0, ServerName, []] when the proof is right, it serves that name and made its
+//                     object; else a failure reply, and it closes the connection. Nothing else is
+//                     read from a client before its proof
 //   request   client: [InvokeKind, MemberName, Args]  Args: an array of the call's arguments
 //   reply     server: [0, Result, Args]   Args: the arguments as the callee left them (var parameters
 //                                         written back); the client copies them into its own
@@ -58,7 +64,7 @@ namespace xkv {
 
 constexpr std::uint32_t kMaxFrameBytes = 512u * 1024u * 1024u;
 constexpr const char* kHelloMagic = "XKV-APPSERVER";
-constexpr int kProtocolVersion = 1;
+constexpr int kProtocolVersion = 2;
 
 // What a receiver accepts of one frame, and how long it waits.
 struct TWireLimits {

@@ -1,6 +1,11 @@
 // Reading the security settings.
 #include "suite/appserver/ServerSettings.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
@@ -42,6 +47,19 @@ TServerSettings TServerSettings::Read(const AnsiString& fileName) {
                                xkv::IntToStr(n.Min) + " to " + xkv::IntToStr(n.Max));
     s.*n.Field = value;
   }
+  return s;
+}
+
+TServerSettings TServerSettings::ReadPrivate(const AnsiString& fileName) {
+  struct stat status {};
+  if (stat(fileName.c_str(), &status) != 0)
+    throw xkv::EFOpenError("Cannot read the server settings " + fileName + ": " + std::strerror(errno));
+  if (status.st_mode & (S_IRWXG | S_IRWXO))
+    throw xkv::EFOpenError("The server settings " + fileName +
+                           " hold the installation's key and must be readable by their owner only (chmod 600)");
+  TServerSettings s = Read(fileName);
+  if (s.Key.empty())
+    throw xkv::EFOpenError("The server settings " + fileName + " hold no key ([" + kSecuritySection + "] Key)");
   return s;
 }
 

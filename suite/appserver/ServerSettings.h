@@ -35,6 +35,9 @@ struct TServerSettings {
   // Reads the section [Security] of a settings file over the defaults. Raises EConvertError naming
   // the key for a value that is no number or lies outside the key's range.
   static TServerSettings Read(const AnsiString& fileName);
+  // Read, for a server that listens: the file must exist, be readable by its owner only and hold a
+  // Key. Raises EFOpenError naming the file otherwise.
+  static TServerSettings ReadPrivate(const AnsiString& fileName);
 
   // What the socket server accepts of a request of an authenticated connection.
   xkv::TWireLimits RequestLimits() const;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/db/PeerKey.h"
 #include "platform/db/WireFormat.h"
 #include "platform/db/Provider.h"
 #include "platform/rtl/Exceptions.h"
@@ -74,6 +75,9 @@ void TSocketServer::Serve(const AnsiString& serverName, Factory factory) {
 }
 
 int TSocketServer::Listen(const AnsiString& address, int port) {
+  if (settings_.Key.empty())
+    throw xkv::EOleSysError("The server settings hold no key ([" + AnsiString(kSecuritySection) +
+                            "] Key): clients could not prove that they belong to the installation");
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -192,6 +196,8 @@ xkv::DispatchPtr TSocketServer::Hello(int fd) {
   xkv::TWireLimits limits = settings_.RequestLimits();
   limits.MaxFrameBytes = kMaxHelloBytes;
   limits.IdleMs = limits.FrameMs;
+  const std::string nonce = xkv::NewNonce();
+  xkv::SendFrame(fd, xkv::VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, xkv::VarByteArray(nonce)}));
   Variant hello;
   if (!xkv::ReceiveFrame(fd, hello, limits)) return nullptr;
   if (xkv::ProtocolPart(hello, 0, "hello").ToStr() != xkv::kHelloMagic ||
@@ -200,6 +206,13 @@ xkv::DispatchPtr TSocketServer::Hello(int fd) {
     return nullptr;
   }
   AnsiString name = xkv::ProtocolPart(hello, 2, "hello").ToStr();
+  const Variant& proof = xkv::ProtocolPart(hello, 3, "hello");
+  bool isBytes = proof.IsArray() && proof.DimCount() == 1 && (proof.VarType() & xkv::varTypeMask) == xkv::varByte;
+  if (!isBytes || !xkv::SameProof(xkv::VarByteArrayBytes(proof), xkv::KeyProof(settings_.Key, nonce, name))) {
+    Report("connection refused: the client did not prove the installation's key");
+    xkv::SendFrame(fd, Failure("EOleSysError", "Access denied: the client did not prove the installation's key", 0));
+    return nullptr;
+  }
   auto it = factories_.find(xkv::UpperCase(name));
   if (it == factories_.end()) {
     xkv::SendFrame(fd, Failure("EOleSysError", "Invalid class string: this server does not serve " + name, 0));

@@ -1,6 +1,8 @@
 // Serves automation objects over TCP with the protocol of platform/db/WireFormat.h: each
-// connection names a server in its hello, gets its own object, and is served by its own thread
-// until it closes, falls silent or the server stops.
+// connection first proves that it holds the installation's key (the settings' Key) by answering a
+// random challenge, names a server in its hello, gets its own object, and is served by its own
+// thread until it closes, falls silent or the server stops. A connection without the proof is
+// refused before anything else it sent is looked at.
 //
 // The settings bound what one peer can take: connections served at once (more are closed at once
 // with a failure frame), the time for the greeting and for an unfinished frame, the time a
@@ -36,7 +38,7 @@ public:
   // Where the server reports refused connections and accept failures (one line each); none at first.
   void SetLog(Log log) { log_ = std::move(log); }
   // Binds to a numeric address and listens; port 0 takes a free port. Answers the bound port.
-  // Raises EOleSysError when the address cannot be used.
+  // Raises EOleSysError when the address cannot be used or the settings hold no key.
   int Listen(const AnsiString& address, int port);
   // Accepts connections until Stop; runs on the calling thread.
   void Run();

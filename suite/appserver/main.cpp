@@ -1,9 +1,11 @@
 // appserver: serves COPNV01S.Class1 over one SQLite file to socket connections.
 //
-//   appserver --database FILE [--settings FILE] [--address 127.0.0.1] [--port 211] [--serve PROGID]...
+//   appserver --database FILE --settings FILE [--address 127.0.0.1] [--port 211] [--serve PROGID]...
 //       prints "listening ADDRESS PORT" when ready (port 0 takes a free port) and stops cleanly on
 //       SIGTERM or SIGINT. --serve also offers a ProgID of the registry file's plug-ins. --settings
-//       names the server settings file whose section [Security] holds the limits (ServerSettings.h).
+//       names the server settings file whose section [Security] holds the installation's key and
+//       the limits (ServerSettings.h); it is required, and since it holds the key it must be
+//       readable by its owner only.
 //   appserver --database FILE --load SCRIPT.sql [--load ...]
 //       runs UTF-8 SQL scripts on the file (creating it), each in one transaction, and exits.
 #include <signal.h>
@@ -36,7 +38,7 @@ struct Options {
 int Usage(const char* problem) {
   std::fprintf(stderr,
                "appserver: %s\n"
-               "usage: appserver --database FILE [--settings FILE] [--address ADDRESS] [--port PORT] [--serve PROGID]...\n"
+               "usage: appserver --database FILE --settings FILE [--address ADDRESS] [--port PORT] [--serve PROGID]...\n"
                "       appserver --database FILE --load SCRIPT.sql [--load SCRIPT.sql]...\n",
                problem);
   return 2;
@@ -62,6 +64,7 @@ bool Parse(int argc, char** argv, Options& o, AnsiString& problem) {
     }
   }
   if (o.Database.empty()) problem = "--database is required";
+  else if (o.Load.empty() && o.Settings.empty()) problem = "--settings is required to serve";
   return problem.empty();
 }
 
@@ -80,15 +83,15 @@ int Serve(const Options& o) {
   sigaddset(&stop, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);   // every thread leaves these to sigwait below
 
-  suite::appserver::TSocketServer server(o.Settings.empty() ? suite::appserver::TServerSettings()
-                                                            : suite::appserver::TServerSettings::Read(o.Settings));
+  const suite::appserver::TServerSettings settings = suite::appserver::TServerSettings::ReadPrivate(o.Settings);
+  suite::appserver::TSocketServer server(settings);
   server.SetLog([](const AnsiString& line) {
     std::fprintf(stderr, "appserver: %s\n", xkv::AnsiToUtf8(line).c_str());
     std::fflush(stderr);
   });
   AnsiString database = o.Database;
   server.Serve(suite::appserver::kAppServerProgId,
-               [database] { return std::make_shared<suite::appserver::TAppServer>(database); });
+               [database, settings] { return std::make_shared<suite::appserver::TAppServer>(database, settings); });
   for (const AnsiString& progId : o.Serve) server.Serve(progId, [progId] { return xkv::CreateOleObject(progId); });
   int port = server.Listen(o.Address, o.Port);
   std::printf("listening %s %d\n", o.Address.c_str(), port);

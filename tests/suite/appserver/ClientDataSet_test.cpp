@@ -29,6 +29,7 @@ struct Module {
     midas->Address = "127.0.0.1";
     midas->Port = port;
     midas->ServerName = kAppServerProgId;
+    midas->Key = kTestKey;
     if (!socket) midas->SetAppServer(Variant(xkv::DispatchPtr(std::make_shared<TAppServer>(file))));
     Variant params = xkv::VarArrayOf({Variant(u"VORN74"), Variant(xkv::AnsiToWide(user)), Variant(u"DEMO"),
                                       Variant(u"DEMO"), Variant(u"True"), Variant(u"False")});
@@ -113,7 +114,7 @@ protected:
     return std::make_unique<Module>(GetParam(), port_, file_, user);
   }
 
-  TSocketServer server_;
+  TSocketServer server_{KeyedSettings()};
   int port_ = 0;
   std::thread acceptor_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,16 +75,26 @@ private:
   int out_ = -1;
 };
 
+// Writes server settings holding the text, with the file mode; answers the file name.
+AnsiString WriteSettings(const testsupport::TempFolder& dir, const AnsiString& text, mode_t mode = 0600) {
+  AnsiString file = dir / "OrkestelS.ini";
+  dir.Write("OrkestelS.ini", text);
+  chmod(file.c_str(), mode);
+  return file;
+}
+
 }  // namespace
 
 TEST_F(ServerTest, TheExecutableServesAndStopsOnSigterm) {
-  ServerProcess server({"--database", file_, "--address", "127.0.0.1", "--port", "0"});
+  AnsiString settings = WriteSettings(dir_, AnsiString("[Security]\r\nKey=") + kTestKey + "\r\n");
+  ServerProcess server({"--database", file_, "--settings", settings, "--address", "127.0.0.1", "--port", "0"});
   std::string line = server.ReadLine();
   ASSERT_EQ(line.rfind("listening 127.0.0.1 ", 0), 0u) << line;
   auto* connection = xkv::New<xkv::TSocketConnection>(nullptr);
   connection->Address = "127.0.0.1";
   connection->Port = std::stoi(line.substr(20));
   connection->ServerName = kAppServerProgId;
+  connection->Key = kTestKey;
   TServerClient client(connection->AppServer().AsDispatch());
   EXPECT_EQ(client.Connect("U01"), 0);
   EXPECT_EQ(xkv::ProtocolCount(Rows(client.Open("pvdMain")), "rows"), 4);
@@ -109,18 +120,39 @@ TEST_F(ServerTest, TheExecutableLoadsScripts) {
 }
 
 TEST_F(ServerTest, TheExecutableRefusesBadCommandLines) {
+  AnsiString keyed = WriteSettings(dir_, AnsiString("[Security]\r\nKey=") + kTestKey + "\r\n");
   const std::vector<std::vector<std::string>> usage = {
-      {}, {"--port", "0"}, {"--database", file_, "--port", "http"}, {"--database", file_, "--port", "70000"},
-      {"--database", file_, "--bogus", "1"}, {"--database"},
+      {}, {"--port", "0"}, {"--database", file_, "--settings", keyed, "--port", "http"},
+      {"--database", file_, "--settings", keyed, "--port", "70000"}, {"--database", file_, "--bogus", "1"},
+      {"--database"}, {"--database", file_, "--port", "0"},
   };
   for (const auto& args : usage) {
     ServerProcess p(args);
     EXPECT_EQ(p.Finish(0), 2);
     EXPECT_NE(p.ReadLine().find("appserver:"), std::string::npos);
   }
-  ServerProcess missing({"--database", dir_ / "no/such/folder.db", "--port", "0"});
+  ServerProcess missing({"--database", dir_ / "no/such/folder.db", "--settings", keyed, "--port", "0"});
   EXPECT_EQ(missing.Finish(0), 1);
   EXPECT_NE(missing.ReadLine().find("Cannot open the database"), std::string::npos);
-  ServerProcess badAddress({"--database", file_, "--address", "not-an-address", "--port", "0"});
+  ServerProcess badAddress({"--database", file_, "--settings", keyed, "--address", "not-an-address", "--port", "0"});
   EXPECT_EQ(badAddress.Finish(0), 1);
+
+  // The settings that hold the key must be private, and must hold one.
+  struct Refused {
+    AnsiString Text;
+    mode_t Mode;
+    const char* Says;
+  };
+  const Refused refused[] = {
+      {AnsiString("[Security]\r\nKey=") + kTestKey + "\r\n", 0644, "readable by their owner only"},
+      {AnsiString("[Security]\r\nKey=") + kTestKey + "\r\n", 0640, "readable by their owner only"},
+      {"[Security]\r\nMaxConnections=4\r\n", 0600, "hold no key"},
+  };
+  for (const Refused& r : refused) {
+    ServerProcess p({"--database", file_, "--settings", WriteSettings(dir_, r.Text, r.Mode), "--port", "0"});
+    EXPECT_EQ(p.Finish(0), 1) << r.Says;
+    std::string line = p.ReadLine();
+    EXPECT_NE(line.find(r.Says), std::string::npos) << line;
+    EXPECT_EQ(line.find(kTestKey), std::string::npos) << "the key is never shown";
+  }
 }

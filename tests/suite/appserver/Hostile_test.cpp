@@ -1,6 +1,7 @@
 // Hostile frames against the socket server: a byte array whose bounds wrap, sent on each path that
 // reads arguments before any identity or right is checked, and frames that declare more than they
-// carry. Each gets a failure reply or a closed connection, and the server goes on serving others.
+// carry, and clients that do not prove the installation's key. Each gets a failure reply or a closed
+// connection, and the server goes on serving others.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,9 +13,12 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
+#include "platform/db/PeerKey.h"
 #include "platform/db/SocketConnection.h"
 #include "platform/db/WireFormat.h"
 #include "platform/rtl/Exceptions.h"
@@ -41,6 +45,8 @@ std::string Request(const AnsiString& method, const Variant& args, const std::st
 }
 
 // A client that writes frames by hand; it connects at once or when told to.
+bool IsFailure(const Variant& reply) { return !reply.IsArray() || reply[0].AsInteger() == xkv::rsFailed; }
+
 class RawClient {
 public:
   explicit RawClient(int port, bool connectNow = true) : port_(port) {
@@ -63,11 +69,20 @@ public:
   }
   int Fd() const { return fd_; }
 
-  // Says hello for the application server; true when it was accepted.
-  bool Hello() {
-    xkv::SendFrame(fd_, VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, kAppServerProgId}));
-    Variant reply;
-    return xkv::ReceiveFrame(fd_, reply) && reply[0].AsInteger() == xkv::rsOk;
+  // The server's challenge nonce; '' when a refusal or nothing came instead.
+  std::string Challenge() {
+    Variant challenge;
+    if (!xkv::ReceiveFrame(fd_, challenge) || challenge[0].ToStr() != xkv::kHelloMagic) return {};
+    return xkv::VarByteArrayBytes(challenge[2]);
+  }
+  // Answers the challenge with the proof of the key and says hello for the application server; true
+  // when it was accepted.
+  bool Hello(const AnsiString& key = kTestKey) {
+    std::string nonce = Challenge();
+    if (nonce.empty()) return false;
+    xkv::SendFrame(fd_, VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, kAppServerProgId,
+                                    xkv::VarByteArray(xkv::KeyProof(key, nonce, kAppServerProgId))}));
+    return !IsFailure(Reply());
   }
   void SendBytes(const std::string& body) {
     auto n = static_cast<std::uint32_t>(body.size());
@@ -100,7 +115,7 @@ bool Eventually(F condition) {
 
 class HostileTest : public ServerTest {
 protected:
-  HostileTest() { Start({}); }
+  HostileTest() { Start(KeyedSettings()); }
   ~HostileTest() override { Stop(); }
   void Start(const TServerSettings& settings) {
     server_ = std::make_unique<TSocketServer>(settings);
@@ -123,6 +138,7 @@ protected:
     c->Address = "127.0.0.1";
     c->Port = port_;
     c->ServerName = kAppServerProgId;
+    c->Key = kTestKey;
     TServerClient client(c->AppServer().AsDispatch());
     EXPECT_EQ(client.Connect("U01"), 0);
     EXPECT_EQ(xkv::ProtocolCount(Rows(client.Open("pvdMain")), "rows"), 4);
@@ -146,8 +162,6 @@ protected:
   int port_ = 0;
   std::thread acceptor_;
 };
-
-bool IsFailure(const Variant& reply) { return reply.IsArray() && reply[0].AsInteger() == xkv::rsFailed; }
 
 }  // namespace
 
@@ -189,7 +203,7 @@ TEST_F(HostileTest, AHugeDeclaredLengthClosesTheConnection) {
 }
 
 TEST_F(HostileTest, ManySmallArraysRunIntoTheValueCap) {
-  TServerSettings settings;
+  TServerSettings settings = KeyedSettings();
   settings.MaxFrameValues = 10000;
   Restart(settings);
   RawClient raw(port_);
@@ -204,7 +218,7 @@ TEST_F(HostileTest, ManySmallArraysRunIntoTheValueCap) {
 }
 
 TEST_F(HostileTest, ConnectionsOverTheCapAreRefusedUntilOneEnds) {
-  TServerSettings settings;
+  TServerSettings settings = KeyedSettings();
   settings.MaxConnections = 2;
   Restart(settings);
   auto first = std::make_unique<RawClient>(port_);
@@ -221,11 +235,12 @@ TEST_F(HostileTest, ConnectionsOverTheCapAreRefusedUntilOneEnds) {
 }
 
 TEST_F(HostileTest, UnfinishedFramesAndSilentConnectionsAreDropped) {
-  TServerSettings settings;
+  TServerSettings settings = KeyedSettings();
   settings.FrameSeconds = 1;
   settings.IdleSeconds = 2;
   Restart(settings);
-  RawClient mute(port_);   // never says hello
+  RawClient mute(port_);   // takes the challenge, never says hello
+  ASSERT_FALSE(mute.Challenge().empty());
   RawClient half(port_);
   ASSERT_TRUE(half.Hello());
   ASSERT_EQ(write(half.Fd(), "\x10\x00", 2), 2);   // two bytes of a frame's length, then nothing
@@ -238,7 +253,7 @@ TEST_F(HostileTest, UnfinishedFramesAndSilentConnectionsAreDropped) {
 }
 
 TEST_F(HostileTest, AServerOutOfDescriptorsServesAgainOnceIdleSocketsClose) {
-  TServerSettings settings;
+  TServerSettings settings = KeyedSettings();
   settings.MaxConnections = 1000;
   Restart(settings);
   rlimit saved{};
@@ -262,4 +277,68 @@ TEST_F(HostileTest, AServerOutOfDescriptorsServesAgainOnceIdleSocketsClose) {
   EXPECT_TRUE(Logged("accepting connections again"));
   for (int fd : hog) close(fd);
   setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST_F(HostileTest, OnlyAClientThatProvesTheKeyIsServed) {
+  const AnsiString name = kAppServerProgId;
+  auto hello = [&](const Variant& proof) { return VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, name, proof}); };
+  struct Case {
+    const char* What;
+    std::function<Variant(const std::string& nonce)> FirstFrame;
+  };
+  const Case cases[] = {
+      {"a call before any hello", [&](const std::string&) {
+         return VarArrayOf({static_cast<int>(xkv::ikMethod), "Connect", VarArrayOf({Variant(u"VORN74"), Variant(u"DS")})});
+       }},
+      {"a hello without a proof", [&](const std::string&) { return VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, name}); }},
+      {"a proof that is no byte array", [&](const std::string&) { return hello(Variant(kTestKey)); }},
+      {"the key itself", [&](const std::string&) { return hello(xkv::VarByteArray(kTestKey)); }},
+      {"a proof of a wrong key", [&](const std::string& nonce) {
+         return hello(xkv::VarByteArray(xkv::KeyProof("wrong key", nonce, name)));
+       }},
+      {"a proof of the empty key", [&](const std::string& nonce) { return hello(xkv::VarByteArray(xkv::KeyProof("", nonce, name))); }},
+      {"a proof for another challenge", [&](const std::string&) {
+         return hello(xkv::VarByteArray(xkv::KeyProof(kTestKey, xkv::NewNonce(), name)));
+       }},
+      {"a proof for another server name", [&](const std::string& nonce) {
+         return hello(xkv::VarByteArray(xkv::KeyProof(kTestKey, nonce, "PickwinS.Class1")));
+       }},
+  };
+  std::set<std::string> nonces;
+  for (const Case& k : cases) {
+    RawClient raw(port_);
+    std::string nonce = raw.Challenge();
+    EXPECT_EQ(nonce.size(), xkv::kNonceBytes) << k.What;
+    EXPECT_TRUE(nonces.insert(nonce).second) << k.What << ": every challenge is new";
+    xkv::SendFrame(raw.Fd(), k.FirstFrame(nonce));
+    EXPECT_TRUE(IsFailure(raw.Reply())) << k.What;
+    // Whatever comes next is not read: the connection is closed.
+    raw.SendBytes(Request("Connect", VarArrayOf({VarArrayOf({Variant(u"VORN74"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO")})}), {}));
+    EXPECT_TRUE(raw.Reply().IsEmpty()) << k.What;
+  }
+  EXPECT_TRUE(Logged("did not prove the installation's key"));
+  EXPECT_FALSE(Logged(kTestKey));
+
+  for (const char* key : {"", "wrong key"}) {
+    auto* c = xkv::New<xkv::TSocketConnection>(nullptr);
+    c->Address = "127.0.0.1";
+    c->Port = port_;
+    c->ServerName = name;
+    c->Key = key;
+    std::string message;
+    try {
+      c->SetConnected(true);
+    } catch (const xkv::EOleSysError& e) {
+      message = e.Message();
+    }
+    EXPECT_NE(message.find("Access denied"), std::string::npos) << "key '" << key << "'";
+    EXPECT_FALSE(c->Connected());
+    c->Free();
+  }
+  ExpectOthersServed();
+}
+
+TEST(SocketServerKey, AServerWithoutAKeyDoesNotListen) {
+  TSocketServer server;
+  EXPECT_THROW(server.Listen("127.0.0.1", 0), xkv::EOleSysError);
 }

@@ -50,6 +50,16 @@ Variant Values(const Variant& fieldDefs, const std::map<AnsiString, Variant>& va
 // A row as read, as the old values of a change (nested fields Empty).
 Variant OldValues(const Variant& row, const Variant& fieldDefs);
 
+// The installation key of the tests' socket servers and clients.
+constexpr const char* kTestKey = "3f9c1e7a5b2d48c6a0e4f7b9d1c3e5a7";
+
+// Server settings with the test key and the default limits.
+inline TServerSettings KeyedSettings() {
+  TServerSettings settings;
+  settings.Key = kTestKey;
+  return settings;
+}
+
 class ServerTest : public ::testing::Test {
 protected:
   ServerTest() : file_(MakeDemoDatabase(dir_ / "demo.db")) {}

@@ -40,6 +40,7 @@ protected:
     c->Address = "127.0.0.1";
     c->Port = port_;
     c->ServerName = serverName;
+    c->Key = kTestKey;
     return c;
   }
   TServerClient SocketClient(const AnsiString& user) {
@@ -60,7 +61,7 @@ protected:
     return {"", ""};
   }
 
-  TSocketServer server_;
+  TSocketServer server_{KeyedSettings()};
   int port_ = 0;
   std::thread acceptor_;
   std::vector<xkv::TSocketConnection*> connections_;

@@ -64,7 +64,7 @@ protected:
 
   testsupport::TempFolder folder;
   testsupport::RegistryScope registry{folder};
-  suite::appserver::TSocketServer sockets;
+  suite::appserver::TSocketServer sockets{hosttest::DemoServerSettings()};
   std::thread acceptor;
   xkv::TForm* form = nullptr;
   vorn::TBrokers* brokers = nullptr;

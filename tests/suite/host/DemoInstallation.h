@@ -1,5 +1,6 @@
 // A demo installation in a test folder: the company database made by the demo scripts, the client
-// settings naming the application server, and the registry file pointing at both.
+// settings naming the application server and holding the installation's key, and the registry file
+// pointing at both.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "suite/appserver/AppServer.h"
+#include "suite/appserver/ServerSettings.h"
 #include "suite/appserver/SqlDatabase.h"
 #include "suite/host/Manager.h"
 #include "support/TempFolder.h"
@@ -29,13 +31,23 @@ inline void MakeDemoDatabase(const AnsiString& file) {
     db.ExecuteFile(AnsiString(XKV_SOURCE_DIR) + "/suite/demo/" + script);
 }
 
+// The installation's key, in the client settings and in DemoServerSettings.
+constexpr const char* kDemoKey = "b7e15162a8ed4d1c9f3e0a2c6d4b8f10";
+
+inline suite::appserver::TServerSettings DemoServerSettings() {
+  suite::appserver::TServerSettings settings;
+  settings.Key = kDemoKey;
+  return settings;
+}
+
 // Writes the installation into the folder and answers the database file (folder/server/DEMO.db).
 inline AnsiString WriteDemoInstallation(const testsupport::TempFolder& folder, const AnsiString& address, int port) {
   AnsiString database = folder / "server/DEMO.db";
   xkv::ForceDirectories(folder / "server/");
   MakeDemoDatabase(database);
   folder.Write("client/OrkestelC.ini",
-               "[Server Information]\r\nComputerName=" + address + "\r\nServerPort=" + xkv::IntToStr(port) + "\r\n");
+               "[Server Information]\r\nComputerName=" + address + "\r\nServerPort=" + xkv::IntToStr(port) +
+                   "\r\n\r\n[Security]\r\nKey=" + kDemoKey + "\r\n");
   folder.Write("registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\XKV\\Orkestel]\nClientPath=" + folder / "client/" +
                                    "\n\n[HKEY_CLASSES_ROOT\\COPNV01S.Class1]\nDatabase=" + database + "\n");
   return database;
