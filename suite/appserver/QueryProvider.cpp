@@ -9,9 +9,6 @@
 namespace suite::appserver {
 namespace {
 
-// Seconds one provider call may run before its statement is interrupted.
-constexpr double kQuerySeconds = 120;
-
 // Whether the select text has a WHERE outside parentheses (the condition is then joined by AND).
 bool HasTopLevelWhere(const AnsiString& select) {
   int depth = 0;
@@ -33,9 +30,10 @@ AnsiString Qualified(const AnsiString& table, const std::vector<AnsiString>& col
   return out;
 }
 
+// Interrupts the statements of one provider call that runs past the settings' QuerySeconds.
 class DeadlineGuard {
 public:
-  explicit DeadlineGuard(TSqlDatabase& db) : db_(db) { db_.ArmDeadline(kQuerySeconds); }
+  DeadlineGuard(TSqlDatabase& db, const TServerSettings& settings) : db_(db) { db_.ArmDeadline(settings.QuerySeconds); }
   ~DeadlineGuard() { db_.DisarmDeadline(); }
 
 private:
@@ -122,7 +120,7 @@ Variant TQueryProvider::DataRequest(const Variant& data) {
   }
   CheckWhereText(where);
   CheckOrderText(order);
-  DeadlineGuard deadline(Reader());
+  DeadlineGuard deadline(Reader(), session_.Settings());
   Prepare(where, order);
   where_ = where;
   order_ = order;
@@ -156,16 +154,23 @@ Variant TQueryProvider::Row(Query& q) {
 Variant TQueryProvider::GetRecords(int count, int& recsOut, int options, const AnsiString&, Variant&, Variant&) {
   recsOut = 0;
   if (!session_.Accepted()) return xkv::DataPacket(Variant(), xkv::VarArrayOf({}), false);
-  DeadlineGuard deadline(Reader());
+  DeadlineGuard deadline(Reader(), session_.Settings());
   if ((options & xkv::grReset) || !cursor_) {
     cursor_ = std::make_unique<Query>(Prepare(where_, order_));
     cursor_->Pending = cursor_->Master.Step();
   }
   Query& q = *cursor_;
   std::vector<Variant> rows;
+  const int cap = session_.Settings().QueryRows;
   while (q.Pending && (count < 0 || recsOut < count)) {
+    if (q.Delivered == cap) {
+      cursor_.reset();
+      throw xkv::EDatabaseError("The condition selects more than " + xkv::IntToStr(cap) +
+                                " rows; narrow it or set a row limit");
+    }
     rows.push_back(Row(q));
     ++recsOut;
+    ++q.Delivered;
     q.Pending = q.Master.Step();
   }
   Variant fields;
@@ -182,7 +187,7 @@ Variant TQueryProvider::ApplyUpdates(const Variant&, int, int&, Variant&, const 
 
 int TQueryProvider::RecordCount() {
   if (!session_.Accepted()) return 0;
-  DeadlineGuard deadline(Reader());
+  DeadlineGuard deadline(Reader(), session_.Settings());
   TSqlStatement st = guard_->PrepareSelect("SELECT count(*) FROM (" + ComposeMaster(where_, order_, false) + ")");
   return st.Step() ? static_cast<int>(st.Integer(0)) : 0;
 }

@@ -5,7 +5,9 @@
 // inside the provider's own SELECT (SqlGuard's clause checks), placed into it, rewritten for SQLite
 // and prepared on the provider's own read-only connection, whose authorizer lets it read only the
 // program's tables. The master rows are read on demand, packet by packet, from one open cursor;
-// the detail rows of each master row are read by its key.
+// the detail rows of each master row are read by its key. Every call stops when it runs longer than
+// the settings' QuerySeconds, and a cursor that would deliver more than QueryRows master rows fails
+// instead of delivering them.
 #pragma once
 
 #include <memory>
@@ -45,6 +47,7 @@ private:
     std::vector<TPacketField> DetailFields;
     std::vector<int> LinkColumns;   // master columns of the key that selects the detail rows
     bool Pending = false;           // Master stands on a row not yet sent
+    int Delivered = 0;              // master rows sent so far
   };
 
   TSqlDatabase& Reader();

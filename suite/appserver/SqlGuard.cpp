@@ -41,6 +41,7 @@ bool IsClauseWord(const TSqlToken& t) {
 // Walks the text's tokens; calls onTopLevel for every token outside parentheses.
 template <class F>
 void CheckClause(const AnsiString& text, const char* what, F onTopLevel) {
+  if (text.find('\0') != AnsiString::npos) throw xkv::EDatabaseError(AnsiString(what) + " may not hold a zero byte");
   int depth = 0;
   for (const TSqlToken& t : TokenizeSql(text)) {
     if (t.Kind == stComment) throw xkv::EDatabaseError(AnsiString(what) + " may not hold a comment");
@@ -111,6 +112,8 @@ int TSqlGuard::Decide(int action, const char* a1, const char* a2, const char* db
 
 TSqlStatement TSqlGuard::PrepareOne(const AnsiString& sql) {
   std::string text = ToDbText(sql);
+  // SQLite would end the text at a zero byte, so what follows it would never be checked.
+  if (text.find('\0') != std::string::npos) throw xkv::EDatabaseError("SQL text refused: it holds a zero byte");
   const char* tail = nullptr;
   sqlite3_stmt* st = nullptr;
   refusal_.clear();

@@ -2,7 +2,8 @@
 // that lets a statement read only the allowed tables of the main database and call only plain
 // scalar and aggregate functions; every write, ATTACH, PRAGMA, transaction or schema change is
 // refused when the statement is prepared. Client WHERE and ORDER texts are checked first so that
-// they stay inside the provider's own SELECT.
+// they stay inside the provider's own SELECT; beneath that check, SQLite's own parser prepares the
+// composed text, which must be exactly one read-only SELECT with nothing after it.
 #pragma once
 
 #include <set>
@@ -48,7 +49,8 @@ private:
   AnsiString refusal_;
 };
 
-// A WHERE text must be one condition: no ";" or comment, balanced parentheses, and no UNION,
+// A WHERE text must be one condition: no ";", comment or zero byte, balanced parentheses (quoted
+// names in "", [] and `` and strings are skipped as SQLite reads them), and no UNION,
 // ORDER, GROUP, LIMIT or other clause word outside parentheses. An ORDER text must in addition hold
 // no AND or OR outside parentheses. Both raise EDatabaseError.
 void CheckWhereText(const AnsiString& text);

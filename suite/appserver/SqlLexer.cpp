@@ -66,6 +66,7 @@ private:
     if ((c == 'N' || c == 'n') && At(i_ + 1) == '\'') return Take(stString, Closing(i_ + 2, '\'', "string"));
     if (c == '"') return Take(stQuoted, Closing(i_ + 1, '"', "quoted name"));
     if (c == '[') return Take(stQuoted, Closing(i_ + 1, ']', "bracketed name"));
+    if (c == '`') return Take(stQuoted, Closing(i_ + 1, '`', "quoted name"));
     if (c == '$' && At(i_ + 1) == '$') return Take(stDatabase, i_ + 2);
     if (std::isdigit(c) || (c == '.' && std::isdigit(At(i_ + 1)))) return Take(stNumber, NumberEnd());
     if (IsWordStart(c)) {

@@ -14,7 +14,7 @@ enum TSqlTokenKind {
   stSpace,        // blanks and line breaks
   stComment,      // -- to the end of the line, or /* ... */
   stString,       // '...' with '' inside; a leading N of N'...' is part of the token
-  stQuoted,       // "..." or [...]
+  stQuoted,       // "...", [...] or `...`
   stNumber,       // digits, a decimal point and an exponent
   stWord,         // identifiers and keywords
   stDatabase,     // "$$", the database prefix

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/suite/appserver/ServerFixture.h"
 
 using namespace suite::appserver;
@@ -38,8 +39,8 @@ TEST_F(SafetyTest, ConditionsAndOrdersThatLeaveTheSelectAreRefused) {
   TServerClient c = Client("U01");
   c.Open("pvdMain", "VORMB.MB005 = 'Y'");
   struct Case {
-    const char* Where;
-    const char* Order;
+    AnsiString Where;
+    AnsiString Order;
     const char* Reason;
   };
   const Case cases[] = {
@@ -58,7 +59,28 @@ TEST_F(SafetyTest, ConditionsAndOrdersThatLeaveTheSelectAreRefused) {
       {"length(hex(randomblob(1000000))) > 0", "", "is not allowed"},
       {"VORMB.MB002 IN (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n)", "",
        "only reading is allowed"},
+      // Quoted names hide nothing: backticks, brackets and double quotes end where SQLite ends them.
+      {"`x'` = 1) UNION SELECT MF001 FROM ADMMF -- '", "", "unbalanced"},
+      {"VORMB.`MB001` = 'Y4') LIMIT 1 --", "", "unbalanced"},
+      {"[x'] = 1) OR (1 = 1", "", "unbalanced"},
+      {"\"x'\" = 1) UNION SELECT MF001 FROM ADMMF -- '", "", "unbalanced"},
+      {"MB001 = `", "", "Unterminated quoted name"},
+      {"1=1 /* /* */ ) UNION SELECT MF001 FROM ADMMF -- */", "", "comment"},
+      {"1=1 /* unterminated", "", "comment"},
+      {"EXISTS (SELECT 1 FROM VORMB UNION SELECT MF001 FROM ADMMF)", "", "no access to table ADMMF"},
+      {"1=1) UNION ALL SELECT * FROM VORMB WHERE (1=1", "", "unbalanced"},
+      {"1=1; PRAGMA query_only = 0", "", "statement separator"},
+      {"EXISTS (SELECT 1 FROM pragma_database_list)", "", "only reading is allowed"},
+      {"1=1; ATTACH DATABASE '/tmp/x.db' AS x", "", "statement separator"},
+      {"EXISTS (SELECT 1 FROM temp.sqlite_temp_master)", "", "no access"},
+      {"load_extension('libsqlite3_mod_csv') IS NULL", "", "function load_extension is not allowed"},
+      {"EXISTS (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 100000000) SELECT x FROM n)", "",
+       "only reading is allowed"},
+      {"1=1 WITH x AS (SELECT 1) SELECT 1", "", "may not hold WITH"},
+      {AnsiString("1=1", 3) + AnsiString(1, '\0') + ") UNION SELECT MF001 FROM ADMMF", "", "zero byte"},
       {"", "MB001; DROP TABLE VORMB", "statement separator"},
+      {"", "`MB001` LIMIT 1", "may not hold LIMIT"},
+      {"", "MB001 -- and the rest", "comment"},
       {"", "MB001 LIMIT 1", "may not hold LIMIT"},
       {"", "(SELECT MF002 FROM ADMMF LIMIT 1)", "no access to table ADMMF"},
       {"", "MB001 and 1", "may not hold AND"},
@@ -124,5 +146,32 @@ TEST_F(SafetyTest, QuerySchemesBelongToTheirUser) {
   Variant insert = VarArrayOf({Variant(u"a'; DROP TABLE ADMCS"), Variant(u"DS"), Variant(u"20240301"), Variant(u"VORN74"),
                                Variant(u"t"), 0, true});
   EXPECT_NE(c.Call("InsertConTable", {insert}).AsString(), "");
+  ExpectNothingChanged();
+}
+
+TEST_F(SafetyTest, ClientQueriesStopAtTheTimeLimitAndTheRowCap) {
+  TServerSettings settings;
+  settings.QuerySeconds = 1;
+  settings.QueryRows = 2;
+  TServerClient c(std::make_shared<TAppServer>(file_, settings));
+  ASSERT_EQ(c.Connect("U01"), 0);
+
+  // A cross join of the program's own table: readable, but far more work than a second allows.
+  AnsiString join = "(SELECT count(*) FROM VORMB a1";
+  for (int i = 2; i <= 16; ++i) join += ", VORMB a" + xkv::IntToStr(i);
+  join += ") > 0";
+  c.Call("AS_DataRequest", {"pvdMain", VarArrayOf({Variant(join), Variant("")})});
+  EXPECT_NE(Raised([&] { c.GetRecords("pvdMain", -1, xkv::grReset | xkv::grMetaData); }).find("interrupted"), std::string::npos);
+  EXPECT_NE(Raised([&] { c.Call("GetRecCount"); }).find("interrupted"), std::string::npos);
+
+  // Four documents match no condition: more than the cap, whether read at once or packet by packet.
+  c.Call("AS_DataRequest", {"pvdMain", VarArrayOf({Variant(""), Variant("")})});
+  EXPECT_NE(Raised([&] { c.GetRecords("pvdMain", -1, xkv::grReset | xkv::grMetaData); }).find("more than 2 rows"),
+            std::string::npos);
+  EXPECT_EQ(xkv::ProtocolCount(Rows(c.GetRecords("pvdMain", 2, xkv::grReset | xkv::grMetaData)), "rows"), 2);
+  EXPECT_NE(Raised([&] { c.GetRecords("pvdMain", 2, 0); }).find("more than 2 rows"), std::string::npos);
+  // Within the cap the rows come, and the next query starts counting afresh.
+  EXPECT_EQ(xkv::ProtocolCount(Rows(c.Open("pvdMain", "VORMB.MB005 = 'Y'")), "rows"), 1);
+  EXPECT_EQ(xkv::ProtocolCount(Rows(c.Open("pvdMain", "VORMB.MB002 <= '5102'")), "rows"), 2);
   ExpectNothingChanged();
 }
