@@ -1,7 +1,16 @@
 # Shared compile settings and helpers of every target in the tree.
 
-add_compile_options(-Wall -Wextra -finput-charset=UTF-8 -fexec-charset=CP936)
+add_compile_options(-Wall -Wextra -finput-charset=UTF-8)
 add_compile_definitions(XKV_EDITION=${XKV_EDITION})
+if(XKV_FUZZ)
+  # clang keeps literals in UTF-8 (it has no other execution character set): the fuzz programs test
+  # the parsers' memory safety, the replay test of the normal build their behaviour.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+else()
+  add_compile_options(-fexec-charset=CP936)
+endif()
 if(XKV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
