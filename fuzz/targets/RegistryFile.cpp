@@ -1,5 +1,8 @@
-// The registry file: every key of an arbitrary file opened and its values read.
+// The registry file: every key of an arbitrary file opened and its values read; the process's
+// registry setting is put back afterwards.
 #include <stdlib.h>
+
+#include <cstdlib>
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTargets.h"
@@ -10,6 +13,8 @@ namespace fuzz {
 
 int FuzzRegistryFile(const std::uint8_t* data, std::size_t size) {
   std::string file = WriteInput("registry.ini", Text(data, size));
+  const char* before = std::getenv("XKV_REGISTRY");
+  const std::string saved = before ? before : "";
   setenv("XKV_REGISTRY", file.c_str(), 1);
   for (const char* key : {"\\Software\\XKV\\Orkestel", "\\COPNV01S.Class1", "\\"}) {
     for (xkv::HKEY root : {xkv::HKEY_LOCAL_MACHINE, xkv::HKEY_CLASSES_ROOT}) {
@@ -25,6 +30,8 @@ int FuzzRegistryFile(const std::uint8_t* data, std::size_t size) {
       }
     }
   }
+  if (before) setenv("XKV_REGISTRY", saved.c_str(), 1);
+  else unsetenv("XKV_REGISTRY");
   return 0;
 }
 
