@@ -401,7 +401,8 @@ AnsiString ApplySection(const TFloatSection& s, TDecimal d) {
       int pos = static_cast<int>(whole.size()) - s.IntPlaces + intSeen;  // digit under this placeholder
       if (intSeen == 0)
         for (int k = 0; k < pos; ++k) putWholeDigit(k);
-      if (pos >= 0) putWholeDigit(pos);
+      // Placeholders after the exponent were not counted: no digit is left for them.
+      if (pos >= 0 && pos < static_cast<int>(whole.size())) putWholeDigit(pos);
       ++intSeen;
     } else if (c == '0' || c == '#') {
       if (decSeen < static_cast<int>(fraction.size())) out += fraction[decSeen];

@@ -146,6 +146,8 @@ TEST_F(FloatTest, FloatToStrFAndFormatFloatRoundHalfAwayFromZero) {
       {"0.00E+00", 1234.5, "1.23E+03"},
       {"0.0e-0", 0.00125, "1.3e-3"},
       {"'$'#,##0", 1234, "$1,234"},
+      {"0E+0 00", 5, "5E+0 "},   // digit placeholders after the exponent get no digits
+      {"E+0 0", 5, "E+0 5"},
       {"", 1.5, "1.5"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << c.format;
