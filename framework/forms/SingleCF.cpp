@@ -35,7 +35,15 @@ XKV_DEFINE_CLASS(TfrmSingle, TfrmBase,
                      .Handler("gdHeadTitleButtonClick", &TfrmSingle::gdHeadTitleButtonClick)
                      .Handler("gdHeadColEnter", &TfrmSingle::gdHeadColEnter)
                      .Handler("gdHeadDblClick", &TfrmSingle::gdHeadDblClick)
-                     .Handler("gdHeadKeyDown", &TfrmSingle::gdHeadKeyDown))
+                     .Handler("gdHeadKeyDown", &TfrmSingle::gdHeadKeyDown)
+                     .Handler("miPrintClick", &TfrmSingle::miPrintClick)
+                     .Handler("miPreviewClick", &TfrmSingle::miPreviewClick)
+                     .Handler("popPrintPopup", &TfrmSingle::popPrintPopup)
+                     .Handler("MenuItem1Click", &TfrmSingle::MenuItem1Click)
+                     .Handler("MenuItemVoucherFormatClick", &TfrmSingle::MenuItemVoucherFormatClick)
+                     .Handler("gdHeadMouseMove", &TfrmSingle::gdHeadMouseMove)
+                     .Handler("gdHeadMouseDown", &TfrmSingle::gdHeadMouseDown)
+                     .Handler("gdHeadKeyUp", &TfrmSingle::gdHeadKeyUp))
 
 namespace {
 
@@ -214,7 +222,6 @@ void TfrmSingle::BuildSingleMenu() {
     (parent ? parent : MainMenu->Items())->Add(item);
     this->*def.Field = item;
   }
-  MenuItem1->OnClick = xkv::Bind(this, &TfrmSingle::P1Click);
   miPrior->SetShortCut(xkv::ShortCut('P', {xkv::ssCtrl}));
   miNext->SetShortCut(xkv::ShortCut('N', {xkv::ssCtrl}));
 }
@@ -295,6 +302,7 @@ void TfrmSingle::BindSingleHandlers() {
   gdHead->OnColEnter = xkv::Bind(this, &TfrmSingle::gdHeadColEnter);
   gdHead->OnDblClick = xkv::Bind(this, &TfrmSingle::gdHeadDblClick);
   gdHead->OnKeyDown = xkv::Bind(this, &TfrmSingle::gdHeadKeyDown);
+  BindPrintAndLinkHandlers();
 }
 
 // ------------------------------------------------------------------ creation, start, show and close
@@ -303,6 +311,7 @@ void TfrmSingle::FormCreate(TObject* Sender) {
   PageLastControls = std::make_unique<xkv::TStringList>();
   AttachmentKeys = std::make_unique<xkv::TStringList>();
   AttachmentKeys->SetSorted(true);
+  AttachmentKeys->SetCaseSensitive(true);
 #if XKV_EDITION >= 9
   const int first = ImageList1->Count();
   for (int i = 0; i < imgSingle->Count(); ++i) {
@@ -332,7 +341,13 @@ void TfrmSingle::FormShow(TObject* Sender) {
   ColorQueryButton->SetVisible(false);
   LayoutToolBar(ToolBar1);
 #endif
-  TfrmRadical::FormShow(Sender);
+  try {
+    TfrmRadical::FormShow(Sender);
+  } catch (...) {
+    // A failed import still ends with the form closing.
+    if (CloseAfterImport) Close();
+    throw;
+  }
   RebuildConditionMenu();
 #if XKV_EDITION >= 9
   for (const auto& [button, hint] : {std::pair{ColorQueryButton, "颜色筛选"}, std::pair{CalculatorButton, "计算器"}}) {
@@ -342,6 +357,7 @@ void TfrmSingle::FormShow(TObject* Sender) {
   }
 #endif
   if (CloseAfterImport) Close();
+  LoadLinkFieldNames();
 }
 
 void TfrmSingle::FormClose(TObject* Sender, xkv::TCloseAction& Action) {
@@ -428,6 +444,7 @@ void TfrmSingle::AfterFormShow() {
     case homModifyWithValues: ModifyWithValues(OpenModeValue); break;
     default: break;
   }
+  if (OpenMode == homImport) ImportData(condition);
 }
 
 void TfrmSingle::LoadRequiredFields() {

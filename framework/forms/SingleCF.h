@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "framework/controls/ExtPage.h"
 #include "framework/controls/FDBGrid.h"
@@ -14,6 +15,7 @@
 #include "framework/data/dmSingle.h"
 #include "framework/forms/BaseCF.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace vorn {
 
@@ -228,6 +230,48 @@ public:
   xkv::TColor TitleColor(TField* Field) const;
   int TitleImage(TField* Field) const;
 
+  // ---- print formats and attachments (SingleCFPrint.cpp)
+  // The attachment window of the current document; only while browsing documents or modifying one.
+  virtual void ShowAttachments();
+  // The current document's key is one of AttachmentKeys (exactly, letter case included).
+  virtual bool HasAttachments();
+  // AttachmentKeys := the keys of this program's documents of the company that have attachments.
+  virtual void LoadAttachmentKeys();
+  // FormatKeyField, else the first key field; the format key is its value in cdsMain.
+  virtual void GetFormatKeyField(AnsiString& Name);
+  virtual void GetFormatKey(AnsiString& Value);
+  // Fills Menu with the formats of the print program (when Force or empty) and marks the default.
+  virtual void BuildFormatMenu(xkv::TMenuItem* Menu, bool Force);
+  // The workstation's default format of the print program for the key; kNewFormat when none.
+  void ReadLocalDefaultFormat(const AnsiString& Key, AnsiString& Format);
+  void CheckLocalDefaultFormat(xkv::TMenuItem* Menu);
+  // The key field values joined by Separator; while adding with an auto-numbered key, that field
+  // gives NewDocNo.
+  void GetAttachmentKey(const AnsiString& Separator, AnsiString& Key);
+  // A document really deleted takes its attachment rows with it.
+  bool DoDelete(bool Ask) override;
+  void miPrintClick(xkv::TObject* Sender);
+  void miPreviewClick(xkv::TObject* Sender);
+  void popPrintPopup(xkv::TObject* Sender);
+  void MenuItem1Click(xkv::TObject* Sender);
+  void MenuItemVoucherFormatClick(xkv::TObject* Sender);
+
+  // ---- linked programs and data import (SingleCFLinks.cpp)
+  // Starts the program linked to the grid's selected column for DataSet's current record.
+  virtual void OpenLinkedProgram(xkv::TwwDBGrid* Grid, TDataSet* DataSet);
+  // Adds and saves one document per element of the import XML; the form closes afterwards. A
+  // document that fails is cancelled and raises; those saved before it stay saved.
+  virtual void ImportData(const AnsiString& Xml);
+  // LinkFieldNames from this program's links.
+  void LoadLinkFieldNames();
+  bool IsLinkField(const AnsiString& FieldName) const;
+  // The link hint of a grid over a cell; Ctrl arms the hand pointer.
+  void TrackLinkCell(xkv::TwwDBGrid* Grid, xkv::TShiftState Shift, int X, int Y);
+  void SetLinkHint(xkv::TwwDBGrid* Grid, bool On);
+  void gdHeadMouseMove(xkv::TObject* Sender, xkv::TShiftState Shift, int X, int Y);
+  void gdHeadMouseDown(xkv::TObject* Sender, xkv::TMouseButton Button, xkv::TShiftState Shift, int X, int Y);
+  void gdHeadKeyUp(xkv::TObject* Sender, Word& Key, xkv::TShiftState Shift);
+
 protected:
   TdmSingle* SingleModule() const { return dynamic_cast<TdmSingle*>(DataModule); }
 
@@ -249,6 +293,24 @@ private:
   bool OnMultiSelectedColumn() const;
   void ToggleCurrentSelection();
   void ShowQueryError(const xkv::Exception& E);
+  // print formats, attachments and links
+  void BindPrintAndLinkHandlers();
+  void ImportDocument(const xkv::TXmlNode& Document, const std::vector<AnsiString>& HeadFields,
+                      const std::vector<AnsiString>& BodyFields);
 };
+
+// One link of table ADMMR, its texts trimmed.
+struct TProgramLink {
+  AnsiString SourceField1, SourceField2;  // MR004, MR005
+  AnsiString Program;                     // MR006
+  AnsiString TargetField1, TargetField2;  // MR007, MR008
+  AnsiString Separator;                   // MR009
+};
+
+// The start condition of the linked program for the clicked record's values of the two source
+// fields, in the SQL dialect (0 SQL Server, 1 Oracle); every value is a quoted literal. Empty when the
+// values give no condition or a target is no plain column name.
+AnsiString BuildLinkCondition(const TProgramLink& Link, const AnsiString& Value1, const AnsiString& Value2,
+                              xkv::Byte SqlType);
 
 }  // namespace vorn

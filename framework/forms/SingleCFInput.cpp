@@ -182,7 +182,7 @@ void TfrmSingle::gdHeadCalcCellColors(xkv::TObject*, TField* Field, xkv::TGridDr
   Font->SetColor(xkv::clBlack);
   Font->SetStyle({});
 #endif
-  if (EditState == esBrowse && Field && ContainsText(LinkFieldNames, Field->FieldName())) {
+  if (EditState == esBrowse && Field && IsLinkField(Field->FieldName())) {
     Font->SetColor(xkv::clBlue);
     Font->SetStyle({xkv::fsUnderline});
   }
@@ -217,7 +217,10 @@ void TfrmSingle::gdHeadDblClick(xkv::TObject*) {
   if (data && data->Active() && !data->IsEmpty()) ToggleCurrentSelection();
 }
 
-void TfrmSingle::gdHeadKeyDown(xkv::TObject*, Word& Key, xkv::TShiftState) {
+void TfrmSingle::gdHeadKeyDown(xkv::TObject*, Word& Key, xkv::TShiftState Shift) {
+  // Ctrl over a link cell arms the hand pointer.
+  if (EditState == esBrowse && Shift.Contains(xkv::ssCtrl))
+    gdHead->SetCursor(gdHead->Hint().empty() ? xkv::crDefault : xkv::crHandPoint);
   if (Key != xkv::VK_SPACE) return;
   if (OnMultiSelectedColumn()) ToggleCurrentSelection();
   EnableCommands();

@@ -205,6 +205,14 @@ CREATE TABLE ATTACH (
   PRIMARY KEY (Parent, CompanyID, KeyValues, FileName)
 );
 
+-- Print formats: the formats of a print program, offered in the document forms' format menus.
+CREATE TABLE WARRANT (
+  NT001 VARCHAR(40) NOT NULL COLLATE RTRIM,               -- print program ID (within the text)
+  NT002 VARCHAR(60) NOT NULL COLLATE RTRIM,               -- format name
+  NT003 VARCHAR(255) NOT NULL DEFAULT '' COLLATE RTRIM,   -- description
+  PRIMARY KEY (NT001, NT002)
+);
+
 -- Sign-off (workflow) settings in link mode: per program and document type ("****" for every type)
 -- whether confirm (Y, C or y), unconfirm, void and un-void need sign-off, and the workflow form.
 CREATE TABLE ADMMQ (

@@ -283,3 +283,17 @@ VALUES
   ('VORN74F', 'Y4||5101', 1, 1, 1, '主管', '2024/03/12 14:20:00', '2024/03/12 15:02:11', '同意', 'U02', '李娜', 'U02', '李娜'),
   ('VORN74F', 'Y4||5101', 2, 1, 1, '财务', '2024/03/12 15:02:11', '', '', 'DS', '系统管理员', '', ''),
   ('VORN74F', 'Y4||5101', 2, 1, 2, '财务', '2024/03/12 15:02:11', '', '', 'U01', '张伟', '', '');
+
+-- Print formats of the print programs: VORN74's documents print through VORR74 (one row keeps the
+-- program ID in lower case within a longer text), INVN01's through INVR01.
+INSERT INTO WARRANT (NT001, NT002, NT003) VALUES
+  ('VORR74', '标准格式', '分录设置及各部门科目'),
+  ('VORR74', '简式格式', '只印单头'),
+  ('vorr74.wide', '宽幅格式', '横向打印'),
+  ('INVR01', '领料单格式', '');
+
+-- Program links (the link numbers LK01, LK02 are no document types): a setting's document type
+-- opens the stock requisitions of that type, a department line its department's requisitions.
+INSERT INTO ADMMR (MR001, MR002, MR003, MR004, MR005, MR006, MR007, MR008, MR009, MR010, MR011) VALUES
+  ('VORN74', 'LK01', '', 'MB002', 'MB002', 'INVN01', 'TA001', 'TA001', '', '', 1),
+  ('VORN74', 'LK02', '', 'MC003', 'MC003', 'INVN01', 'TA004', 'TA004', '', '', 2);

@@ -180,6 +180,15 @@ TEST_F(ManagerTest, SimpleSqlRunsTheClientsSelectTextAsTheServerWouldRewriteIt) 
                   .IsEmpty());
 }
 
+TEST_F(ManagerTest, SimpleSqlAnswersTheListedColumnsInTheListsOrder) {
+  const char* sql = "SELECT * FROM ADMMR AS ADMMR WHERE MR001='VORN74' ORDER BY MR011";
+  EXPECT_EQ(Counter("SimpleSql", VarArrayOf({sql, "mr006, MR004", "DEMO", "N"})),
+            VarArrayOf({VarArrayOf({"INVN01", "MB002"}), VarArrayOf({"INVN01", "MC003"})}));
+  EXPECT_EQ(Counter("SimpleSql", VarArrayOf({sql, "", "DEMO", "N"}))[0].HighBound(1), 10) << "every column";
+  EXPECT_EQ(Counter("SimpleSql", VarArrayOf({sql, "MR004,MR099", "DEMO", "N"}))[0].HighBound(1), 10)
+      << "a list naming a column the answer lacks";
+}
+
 TEST_F(ManagerTest, SimpleSqlRefusesEverythingButOneReadOnlySelect) {
   const char* refused[] = {
       "DELETE FROM ACTMA",
