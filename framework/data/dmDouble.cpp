@@ -496,7 +496,9 @@ void TdmDouble::ShowCounter(const AnsiString& Ident, const AnsiString& Default, 
 }
 
 void TdmDouble::ShowBodyCounter() {
-  ShowCounter("sBodyRecCount", "单身笔数", cdsBody1->RecNo(), cdsBody1->RecordCount());
+  // The master scrolls once while it opens, before the lines are open.
+  const bool open = cdsBody1->Active();
+  ShowCounter("sBodyRecCount", "单身笔数", open ? cdsBody1->RecNo() : 0, open ? cdsBody1->RecordCount() : 0);
 }
 
 void TdmDouble::cdsMainAfterScroll(TDataSet* DataSet) {

@@ -1,0 +1,59 @@
+// A master-detail form over the demo company's journal-entry settings (VORMB with its department
+// lines VORMC), derived from TfrmDouble with the settings data module: edits of the document type,
+// voucher type and remark on the first head page, a second head page with the department split, and
+// the lines in gdBody1. Tests of the master-detail form and of the services joining it start it as
+// the host does and drive it in process.
+#pragma once
+
+#include "framework/forms/DoubleCF.h"
+#include "program/Vorn74CD.h"
+#include "suite/host/Manager.h"
+
+namespace demodouble {
+
+using xkv::AnsiString;
+using xkv::Variant;
+
+class TfrmDemoDouble : public vorn::TfrmDouble {
+public:
+  explicit TfrmDemoDouble(xkv::TComponent* owner) : vorn::TfrmDouble(owner) {
+    SetModuleFileName("/opt/host/VORN74C.so");
+    Module = xkv::New<vorn::TdmVorn74>(this);
+    DataModule = Module;
+    tbsHead2 = xkv::New<xkv::TTabSheet>(this);
+    tbsHead2->SetName("tbsHead2");
+    tbsHead2->SetPageControl(pgHead);
+    tbsHead2->SetPageIndex(1);
+    const std::pair<xkv::TTabSheet*, const char*> edits[] = {
+        {tbsHead1, "MB002"}, {tbsHead1, "MB003"}, {tbsHead1, "MB019"}, {tbsHead2, "MB005"}};
+    for (const auto& [page, field] : edits) {
+      auto* edit = xkv::New<vorn::TXkBtnDBEdit>(this);
+      edit->SetName(AnsiString("edt") + field);
+      edit->SetParent(page);
+      edit->SetDataSource(Module->dsMain);
+      edit->SetDataField(field);
+    }
+    FirstAddControl = Edit("MB002");
+  }
+
+  // Starts the form of User as the host does, then shows it.
+  void Start(const AnsiString& User = "U01", vorn::THostOpenMode Mode = vorn::homNormal,
+             const AnsiString& Condition = "") {
+    Brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000)));
+    StartFromHost(xkv::VarArrayOf({User, "DEMO", "DEMO", 0, xkv::VarArrayOf({})}));
+    OpenMode = Mode;
+    StartCondition = Condition;
+    Show();
+  }
+
+  vorn::TXkBtnDBEdit* Edit(const char* field) const {
+    return static_cast<vorn::TXkBtnDBEdit*>(FindComponent(AnsiString("edt") + field));
+  }
+  xkv::TField* Head(const char* field) const { return Module->cdsMain->FieldByName(field); }
+  xkv::TField* Line(const char* field) const { return Module->cdsBody1->FieldByName(field); }
+
+  vorn::TdmVorn74* Module;
+  xkv::TTabSheet* tbsHead2;
+};
+
+}  // namespace demodouble
