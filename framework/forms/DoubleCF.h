@@ -110,7 +110,9 @@ public:
   std::unique_ptr<xkv::TStringList> FlowDocTypes;  // their document types, "****" for every type
   xkv::Byte BodyCheckMode = 0;        // 1 asks, 2 refuses a document without lines, others accept it
   bool BatchRunning = false;          // a batch status change is running
+#if XKV_EDITION >= 9
   TColorComponents* BodyColorComponents = nullptr;
+#endif
   std::array<xkv::TComponent*, 5> BodyInfoSlots{};  // edit control or field of each BodyInfoFields entry
   int HeadPageHeight = 0;             // height of pgHead while a head page is shown
   TXKConfirmDateForm* ConfirmDateForm = nullptr;   // created on first use
@@ -119,10 +121,12 @@ public:
   Variant CopySourceKeys;             // the copied document's key values
   Variant CopySourceBodyKeys;         // per copied line, its detail key values
   bool BodyTitleSortEnabled = true;   // a body title click sorts the lines
+#if XKV_EDITION >= 9
   std::unique_ptr<TUDFFields> BodyUserFields;  // user-defined fields of the body area
   bool BodyUdfPending = false;        // a head change touched a body user field
   AnsiString PendingBodyUdfNames;     // body user fields to recompute, each followed by ";"
-  AnsiString UserFieldKind = "F01";   // user-field area of the head; the body's is this + "D"
+#endif
+  AnsiString UserFieldKind;           // user-field area of the head ("F01"); the body's is this + "D"
 
   // ---- virtual operations, in slot order
   // sign-off and message centre
