@@ -299,6 +299,9 @@ private:
                       const std::vector<AnsiString>& BodyFields);
 };
 
+// The rows of a "SimpleSql" answer; none for an answer that is no array.
+std::vector<Variant> ServerRows(const Variant& Answer);
+
 // One link of table ADMMR, its texts trimmed.
 struct TProgramLink {
   AnsiString SourceField1, SourceField2;  // MR004, MR005

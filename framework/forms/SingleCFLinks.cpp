@@ -22,13 +22,6 @@ constexpr char kLinkColumns[] = "MR002,MR003,MR004,MR005,MR006,MR007,MR008,MR009
 enum LinkColumn { lcSelector = 1, lcSource1, lcSource2, lcProgram, lcTarget1, lcTarget2, lcSeparator, lcSelectorValue };
 constexpr int kJoinedValueLength = 15;
 
-std::vector<Variant> AnswerRows(const Variant& Answer) {
-  std::vector<Variant> rows;
-  if (!Answer.IsArray()) return rows;
-  for (int i = Answer.LowBound(1); i <= Answer.HighBound(1); ++i) rows.push_back(Answer[i]);
-  return rows;
-}
-
 AnsiString Column(const Variant& Row, int Index) {
   return Row.IsArray() && Row.LowBound(1) + Index <= Row.HighBound(1) ? xkv::Trim(Row[Row.LowBound(1) + Index].ToStr())
                                                                        : AnsiString();
@@ -70,6 +63,13 @@ void AssignAttributes(const xkv::TXmlNode& Row, const std::vector<AnsiString>& N
 
 }  // namespace
 
+std::vector<Variant> ServerRows(const Variant& Answer) {
+  std::vector<Variant> rows;
+  if (!Answer.IsArray()) return rows;
+  for (int i = Answer.LowBound(1); i <= Answer.HighBound(1); ++i) rows.push_back(Answer[i]);
+  return rows;
+}
+
 AnsiString BuildLinkCondition(const TProgramLink& Link, const AnsiString& Value1, const AnsiString& Value2,
                               xkv::Byte SqlType) {
   const AnsiString& t1 = Link.TargetField1;
@@ -103,7 +103,7 @@ void TfrmSingle::LoadLinkFieldNames() {
   const Variant answer =
       Brokers->CallServerFunction("SimpleSql", xkv::VarArrayOf({query, "MR004,MR005", Brokers->DatabaseName, "N"}));
   std::vector<AnsiString> names;
-  for (const Variant& row : AnswerRows(answer))
+  for (const Variant& row : ServerRows(answer))
     for (int c : {0, 1}) {
       const AnsiString name = Column(row, c);
       if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
@@ -168,7 +168,7 @@ void TfrmSingle::OpenLinkedProgram(xkv::TwwDBGrid* Grid, TDataSet* DataSet) {
   const AnsiString program = xkv::QuotedStr(Brokers->ProgramID);
   const AnsiString query = "SELECT * FROM ADMMR AS ADMMR  WHERE MR001=" + program + " and (MR004=" +
                            xkv::QuotedStr(column) + " or MR005=" + xkv::QuotedStr(column) + ")  order by MR011";
-  const std::vector<Variant> rows = AnswerRows(
+  const std::vector<Variant> rows = ServerRows(
       Brokers->CallServerFunction("SimpleSql", xkv::VarArrayOf({query, kLinkColumns, Brokers->DatabaseName, "N"})));
   if (rows.empty()) return;
   const Variant* chosen = &rows.front();

@@ -26,14 +26,6 @@ AnsiString PackageText(const char* Ident, const char* Default) {
   return GetPackageMessage(false, "TfrmSingle", Ident, Default);
 }
 
-// The rows of a "SimpleSql" answer; none for an answer that is no array.
-std::vector<Variant> AnswerRows(const Variant& Answer) {
-  std::vector<Variant> rows;
-  if (!Answer.IsArray()) return rows;
-  for (int i = Answer.LowBound(1); i <= Answer.HighBound(1); ++i) rows.push_back(Answer[i]);
-  return rows;
-}
-
 Variant FirstColumn(const Variant& Row) { return Row.IsArray() ? Row[Row.LowBound(1)] : Row; }
 
 // A key whose values hold the separator's character could stand for two documents ("1|" + "X" and
@@ -114,7 +106,7 @@ void TfrmSingle::BuildFormatMenu(TMenuItem* Menu, bool Force) {
         "select NT001,NT002 from WARRANT where UPPER(NT001) like " + xkv::QuotedStr(pattern) + " order by NT002";
     std::vector<Variant> rows;
     try {
-      rows = AnswerRows(Brokers->CallServerFunction("SimpleSql", xkv::VarArrayOf({query, "NT002"})));
+      rows = ServerRows(Brokers->CallServerFunction("SimpleSql", xkv::VarArrayOf({query, "NT002"})));
     } catch (const xkv::Exception&) {
       // A failing query offers no format, as a print program without formats does.
     }
@@ -187,7 +179,7 @@ void TfrmSingle::LoadAttachmentKeys() {
                            " AND CompanyID=" + xkv::QuotedStr(Brokers->CompanyID);
   const Variant answer =
       Brokers->CallServerFunction("SimpleSql", xkv::VarArrayOf({query, "KeyValues", Brokers->DatabaseName, "N"}));
-  for (const Variant& row : AnswerRows(answer)) AttachmentKeys->Add(FirstColumn(row).ToStr());
+  for (const Variant& row : ServerRows(answer)) AttachmentKeys->Add(FirstColumn(row).ToStr());
 }
 
 bool TfrmSingle::HasAttachments() {
