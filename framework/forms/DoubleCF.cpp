@@ -35,6 +35,11 @@ XKV_DEFINE_CLASS(TfrmDouble, TfrmSingle,
                      .Handler("miBodyToExcel2Click", &TfrmDouble::miBodyToExcel2Click)
 #endif
                      .Handler("miBBSelectAllClick", &TfrmDouble::miBBSelectAllClick)
+                     .Handler("miConfirmClick", &TfrmDouble::miConfirmClick)
+                     .Handler("miUnConfirmClick", &TfrmDouble::miUnConfirmClick)
+                     .Handler("miInvalidClick", &TfrmDouble::miInvalidClick)
+                     .Handler("miBBConfirmClick", &TfrmDouble::miBBConfirmClick)
+                     .Handler("miBBCancelConfirmClick", &TfrmDouble::miBBCancelConfirmClick)
                      .Handler("gdBody1Enter", &TfrmDouble::gdBody1Enter)
                      .Handler("gdBody1Exit", &TfrmDouble::gdBody1Exit)
                      .Handler("gdBody1KeyDown", &TfrmDouble::gdBody1KeyDown)
@@ -288,6 +293,7 @@ void TfrmDouble::BindDoubleHandlers() {
   gdBody1->OnTitleButtonClick = xkv::Bind(this, &TfrmDouble::gdBody1TitleButtonClick);
   gdBody1->OnColEnter = xkv::Bind(this, &TfrmDouble::gdBody1ColEnter);
   gdBody1->OnDblClick = xkv::Bind(this, &TfrmDouble::gdBody1DblClick);
+  BindStatusHandlers();
 }
 
 // ------------------------------------------------------------------ creation, start and show
@@ -373,6 +379,7 @@ void TfrmDouble::ApplySettings() {
 void TfrmDouble::FormShow(TObject* Sender) {
   TfrmSingle::FormShow(Sender);
   HookBodyDateCombos();
+  ShowStatusStamp();
   UpdateFlowActions();
   LinkCursorOn = false;
 }
@@ -684,6 +691,7 @@ void TfrmDouble::EnableCommands() {
   for (TMenuItem* item : {miEdit, miDelete}) item->SetEnabled(item->Enabled() && !locked);
   mnuCopy->SetVisible(false);
   mnuCopy->SetEnabled(btnFirst->Enabled());
+  ShowStatusStamp();
   btnAttach->SetEnabled(AttachmentsEnabled && (miLast->Enabled() || EditState == esModify));
 #if XKV_EDITION >= 9
   miBodyToExcel->SetEnabled(miTable2Excel->Enabled());
@@ -754,22 +762,5 @@ bool TfrmDouble::ShowCopyDialog(TComponent*, TDataSet*, xkv::TDataSource*, const
 }
 void TfrmDouble::CopyHeadValue(TField* Field, Variant& Value) { Value = Field->Value(); }
 void TfrmDouble::CopyBodyValue(TField* Field, Variant& Value) { Value = Field->Value(); }
-bool TfrmDouble::ChangeStatus(xkv::Byte Kind, bool) {
-  CurrentStatusKind = Kind;
-  return true;
-}
-bool TfrmDouble::ExecStatusChange(const Variant& Params, Variant& Result, bool AskDate) {
-  Result = Variant();
-  return RunStatusTransaction(Params, Result, AskDate);
-}
-bool TfrmDouble::RunStatusTransaction(const Variant&, Variant&, bool) { return false; }
-bool TfrmDouble::GetTransactionServer(Variant& Ident) {
-  AnsiString server, program;
-  TransactionServerProgID(server);
-  TransactionProgramID(program);
-  Ident = xkv::VarArrayOf({server, program});
-  return true;
-}
-bool TfrmDouble::BuildTransaction(xkv::Byte, bool, Variant&, Variant&) { return false; }
 
 }  // namespace vorn

@@ -249,6 +249,24 @@ public:
   void gdBody1ColEnter(xkv::TObject*) {}
   void gdBody1DblClick(xkv::TObject*) {}
 
+  // ---- status changes
+  // The stamp of the current document's status and the status actions it offers.
+  void ShowStatusStamp();
+  // Confirm (3) or unconfirm (2) of every selected row of the browse grid, then the summary.
+  void BatchChangeStatus(xkv::Byte Kind);
+  // ChangeStatus for one row of a batch: Answer is the user's answer to a refusal (0 when none was
+  // asked), the result true only for a done change.
+  bool ChangeStatusQuiet(xkv::Byte Kind, xkv::Integer& Answer, bool Ask, bool AskDate);
+  // The server's outcome told to the user; a refusal by an "E" message ends the command silently.
+  void ShowStatusResult(const Variant& Result, bool Success);
+  // The same in a batch: an "E" refusal asks whether to go on (Yes, No, Cancel, Yes to all).
+  xkv::Integer ShowBatchStatusResult(const Variant& Result, bool Success);
+  void miConfirmClick(xkv::TObject* Sender);
+  void miUnConfirmClick(xkv::TObject* Sender);
+  void miInvalidClick(xkv::TObject* Sender);
+  void miBBConfirmClick(xkv::TObject* Sender);
+  void miBBCancelConfirmClick(xkv::TObject* Sender);
+
 private:
   friend class TDoubleFormLink;
   void BuildDoubleResource();
@@ -265,6 +283,18 @@ private:
   TDataSet* BodyDataSet() const;
   bool MasterIsEditing() const;
   AnsiString KeyCondition(bool Qualified);
+  // status changes
+  void BindStatusHandlers();
+  bool HostAllows(int Bit) const;
+  // The data module, its modify rights, CanChangeStatus and the user's and host's right of the kind.
+  bool MayChangeStatus(xkv::Byte Kind);
+  // Void (1) or un-void (0) written into the head and its lines and saved; a refused save leaves the
+  // document as the server holds it.
+  bool PostVoidState(xkv::Byte Kind, bool NextFlag);
+  void EnableStatusActions(xkv::Byte Kind, bool Enable);
+  void ShowSignOffActions(const AnsiString& Status);
+  bool TakesPartInBatch(xkv::Byte Kind);
+  std::vector<AnsiString> CurrentKeyTexts();
 };
 
 }  // namespace vorn

@@ -36,11 +36,12 @@ struct UpdateFailure {
   throw UpdateFailure{message, code, context};
 }
 
-// Whether a new FLAG follows the one read: (old + 1) mod 1000, no FLAG counting as 0.
+// Whether a new FLAG follows the one read: (old + 1) mod 1000, no FLAG counting as 0. A void or
+// un-void counts 1 .. 999, so after 999 it writes 1, which follows as well.
 bool FlagFollows(const Variant& old, const Variant& now) {
   if (now.IsEmpty() || now.IsNull()) return false;
   double before = old.IsNull() ? 0 : std::floor(old.AsDouble());
-  return now.AsDouble() == std::fmod(before + 1, 1000);
+  return now.AsDouble() == std::fmod(before + 1, 1000) || now.AsDouble() == std::fmod(before, 999) + 1;
 }
 
 bool IsNumeric(xkv::TFieldType t) {
