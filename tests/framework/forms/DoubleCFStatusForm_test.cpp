@@ -7,80 +7,22 @@
 
 #include <fstream>
 
-#include "framework/data/HostServices.h"
 #include "framework/forms/DoubleCF.h"
 #include "framework/forms/DoubleCFStatus.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "support/DemoRequisitionForm.h"
 #include "tests/suite/host/DemoInstallation.h"
 
 using xkv::AnsiString;
 using xkv::Variant;
+using demorequisition::TfrmRequisition;
+
+XKV_DEFINE_CLASS(demorequisition::TdmRequisition, vorn::TdmDouble)
+XKV_DEFINE_CLASS(demorequisition::TfrmRequisition, vorn::TfrmDouble)
 
 namespace {
-
-struct Column {
-  const char* Name;
-  int Size;  // 0: a number
-};
-constexpr Column kHeadColumns[] = {{"TA001", 4},  {"TA002", 11}, {"TA003", 8},    {"TA004", 6},
-                                   {"TA005", 255}, {"TA006", 1}, {"TA007", 8},    {"TA008", 10},
-                                   {"COMPANY", 10}, {"CREATOR", 10}, {"USR_GROUP", 10}, {"CREATE_DATE", 17},
-                                   {"MODIFIER", 10}, {"MODI_DATE", 17}, {"FLAG", 0}};
-constexpr Column kLineColumns[] = {{"TB001", 4},    {"TB002", 11},  {"TB003", 4},        {"TB004", 20},
-                                   {"TB005", 0},    {"TB006", 1},   {"COMPANY", 10},     {"CREATOR", 10},
-                                   {"USR_GROUP", 10}, {"CREATE_DATE", 17}, {"MODIFIER", 10}, {"MODI_DATE", 17},
-                                   {"FLAG", 0}};
-
-void AddColumns(xkv::TComponent* owner, xkv::TDataSet* dataSet, const Column* first, const Column* last) {
-  for (const Column* c = first; c != last; ++c) {
-    xkv::TField* field = xkv::CreateField(c->Size ? xkv::ftString : xkv::ftFloat, owner);
-    field->SetFieldName(c->Name);
-    if (c->Size) field->SetSize(c->Size);
-    field->SetDataSet(dataSet);
-  }
-}
-
-// The stock requisitions' data module: heads with their lines nested as cdsBody1.
-class TdmRequisition : public vorn::TdmDouble {
-public:
-  explicit TdmRequisition(xkv::TComponent* owner) : vorn::TdmDouble(owner) {
-    MIDAS->ServerName = vorn::progid::AppServer;
-    MIDAS->Address = "127.0.0.1";
-    cdsMain->SetProviderName("pvdMain");
-    AddColumns(this, cdsMain, std::begin(kHeadColumns), std::end(kHeadColumns));
-    auto* lines = new xkv::TDataSetField(this);
-    lines->SetFieldName("qryBody");
-    lines->SetVisible(false);
-    lines->SetDataSet(cdsMain);
-    cdsBody1->SetDataSetField(lines);
-    AddColumns(this, cdsBody1, std::begin(kLineColumns), std::end(kLineColumns));
-  }
-};
-
-// The requisition form: its status in TA006 (lines TB006), the document date TA003 as the default
-// confirm date.
-class TfrmRequisition : public vorn::TfrmDouble {
-public:
-  explicit TfrmRequisition(xkv::TComponent* owner) : vorn::TfrmDouble(owner) {
-    SetModuleFileName("/opt/host/INVN01C.so");
-    Module = xkv::New<TdmRequisition>(this);
-    DataModule = Module;
-  }
-  void InitFormSettings() override {
-    vorn::TfrmDouble::InitFormSettings();
-    StatusFieldName = "TA006";
-    BodyStatusFieldName = "TB006";
-    ConfirmDateFieldName = "TA003";
-  }
-  xkv::TField* Head(const char* field) const { return Module->cdsMain->FieldByName(field); }
-  // Moves to the document of that number; false when the form does not show it.
-  bool GoTo(const AnsiString& number) {
-    return Module->cdsMain->Locate("TA002", Variant(number), {});
-  }
-  TdmRequisition* Module;
-};
 
 bool SameBitmap(const xkv::TBitmap* a, const xkv::TBitmap* b) {
   if (!a || !b || a->Empty() || a->Width() != b->Width() || a->Height() != b->Height()) return false;
@@ -303,3 +245,31 @@ TEST_F(StatusFormTest, BatchConfirmOverSelectedRowsAsksOnARefusal) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ the workbench script
+
+TEST(StatusScript, ConfirmsAndUnconfirmsARequisition) {
+  testsupport::TempFolder folder;
+  const std::string demo = folder / "demo";
+  const std::string make = XKV_SOURCE_DIR "/suite/demo/make-demo " + demo + " " XKV_BINARY_DIR " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string command = "XKV_REGISTRY=" + demo + "/registry.ini " XKV_BINARY_DIR "/VantorWorkCenter/workbench " +
+                              std::string(XKV_EDITION >= 9 ? "" : "--host-version 7000 ") +
+                              "--library " XKV_REQUISITION_MODULE_PATH " --script " XKV_SOURCE_DIR
+                              "/suite/demo/status.wb 2>&1";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  EXPECT_NE(out.find("result StartProgram 0"), std::string::npos) << out;
+
+  // Confirmed on its document date (FLAG 2), then unconfirmed (3).
+  suite::appserver::TSqlDatabase db(demo + "/server/DEMO.db", suite::appserver::TSqlDatabase::dmReadOnly);
+  auto st = db.Prepare("SELECT TA006 || '/' || TA007 || '/' || CAST(FLAG AS INTEGER) || '/' || MODIFIER FROM INVTA "
+                       "WHERE TA002 = '20240115001'");
+  ASSERT_TRUE(st.Step());
+  EXPECT_EQ(st.Text(0), "U//3/DS") << out;
+}
