@@ -288,9 +288,9 @@ private:
   bool HostAllows(int Bit) const;
   // The data module, its modify rights, CanChangeStatus and the user's and host's right of the kind.
   bool MayChangeStatus(xkv::Byte Kind);
-  // Void (1) or un-void (0) written into the head and its lines and saved; a refused save leaves the
-  // document as the server holds it.
-  bool PostVoidState(xkv::Byte Kind, bool NextFlag);
+  // Void (1) or un-void (0) written into the head and its lines with the next FLAG and saved; a
+  // refused save leaves the document as the server holds it.
+  bool PostVoidState(xkv::Byte Kind);
   void EnableStatusActions(xkv::Byte Kind, bool Enable);
   void ShowSignOffActions(const AnsiString& Status);
   bool TakesPartInBatch(xkv::Byte Kind);

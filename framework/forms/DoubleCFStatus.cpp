@@ -169,6 +169,15 @@ std::vector<AnsiString> SplitNames(const AnsiString& List) {
   return names;
 }
 
+// FLAG of a void or un-void; a FLAG that is no number stays as it is.
+void AdvanceFlag(TField* Flag) {
+  if (!Flag) return;
+  try {
+    Flag->SetAsInteger(NextStatusFlag(Flag->AsInteger()));
+  } catch (const xkv::Exception&) {
+  }
+}
+
 }  // namespace
 
 void TfrmDouble::BindStatusHandlers() {
@@ -207,7 +216,7 @@ bool TfrmDouble::ChangeStatus(Byte Kind, bool AskDate) {
   if (!MayChangeStatus(Kind)) return false;
   bool ok;
   if (Kind == skUnvoid || Kind == skVoid) {
-    ok = PostVoidState(Kind, true);
+    ok = PostVoidState(Kind);
   } else {
     Variant params, result;
     ok = ExecStatusChange(params, result, AskDate);
@@ -225,7 +234,7 @@ bool TfrmDouble::ChangeStatus(Byte Kind, bool AskDate) {
   return ok;
 }
 
-bool TfrmDouble::PostVoidState(Byte Kind, bool NextFlag) {
+bool TfrmDouble::PostVoidState(Byte Kind) {
   TdmDouble* dm = DoubleModule();
   TField* status = dm->cdsMain->FindField(StatusFieldName);
   if (!status) return false;
@@ -237,10 +246,7 @@ bool TfrmDouble::PostVoidState(Byte Kind, bool NextFlag) {
       SetEditState(esModify);
       head->Edit();
       AssignFieldText(status, Kind == skVoid ? "V" : "N", false);
-      if (TField* flag = NextFlag ? head->FindField("FLAG") : nullptr) try {
-          flag->SetAsInteger(NextStatusFlag(flag->AsInteger()));
-        } catch (const xkv::Exception&) {
-        }
+      AdvanceFlag(head->FindField("FLAG"));
       head->Post();
     } catch (...) {
       ResumeDataSourceEvents(dm->dsMain, saved);
@@ -440,7 +446,7 @@ bool TfrmDouble::ChangeStatusQuiet(Byte Kind, Integer& Answer, bool Ask, bool As
   if (!MayChangeStatus(Kind)) return false;
   bool ok;
   if (Kind == skUnvoid || Kind == skVoid) {
-    ok = PostVoidState(Kind, false);
+    ok = PostVoidState(Kind);
   } else {
     Variant params, result;
     ok = ExecStatusChange(params, result, AskDate);
