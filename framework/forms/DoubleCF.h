@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "framework/data/dmDouble.h"
@@ -288,6 +289,9 @@ private:
   bool HostAllows(int Bit) const;
   // The data module, its modify rights, CanChangeStatus and the user's and host's right of the kind.
   bool MayChangeStatus(xkv::Byte Kind);
+  // The change of Kind when MayChangeStatus: void and un-void saved, confirm and unconfirm by
+  // Transaction; then the rights and commands are shown again.
+  bool RunStatusChange(xkv::Byte Kind, const std::function<bool()>& Transaction);
   // Void (1) or un-void (0) written into the head and its lines with the next FLAG and saved; a
   // refused save leaves the document as the server holds it.
   bool PostVoidState(xkv::Byte Kind);

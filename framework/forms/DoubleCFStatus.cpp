@@ -156,19 +156,6 @@ const StatusView kStatusViews[] = {
     {"V", &TfrmDouble::InvalidStamp, false, false, 4},
 };
 
-std::vector<AnsiString> SplitNames(const AnsiString& List) {
-  std::vector<AnsiString> names;
-  size_t start = 0;
-  while (start <= List.size()) {
-    size_t comma = List.find(',', start);
-    AnsiString name = xkv::Trim(List.substr(start, comma == AnsiString::npos ? AnsiString::npos : comma - start));
-    if (!name.empty()) names.push_back(name);
-    if (comma == AnsiString::npos) break;
-    start = comma + 1;
-  }
-  return names;
-}
-
 // FLAG of a void or un-void; a FLAG that is no number stays as it is.
 void AdvanceFlag(TField* Flag) {
   if (!Flag) return;
@@ -207,31 +194,32 @@ bool TfrmDouble::MayChangeStatus(Byte Kind) {
 std::vector<AnsiString> TfrmDouble::CurrentKeyTexts() {
   std::vector<AnsiString> keys;
   TdmDouble* dm = DoubleModule();
-  for (const AnsiString& name : SplitNames(dm->KeyFields)) keys.push_back(dm->cdsMain->FieldByName(name)->AsString());
+  for (const AnsiString& name : SplitNonEmpty(dm->KeyFields, ",")) keys.push_back(dm->cdsMain->FieldByName(name)->AsString());
   return keys;
 }
 
-bool TfrmDouble::ChangeStatus(Byte Kind, bool AskDate) {
+bool TfrmDouble::RunStatusChange(Byte Kind, const std::function<bool()>& Transaction) {
   CurrentStatusKind = Kind;
   if (!MayChangeStatus(Kind)) return false;
-  bool ok;
-  if (Kind == skUnvoid || Kind == skVoid) {
-    ok = PostVoidState(Kind);
-  } else {
+  bool ok = Kind == skUnvoid || Kind == skVoid ? PostVoidState(Kind) : Transaction();
+  ApplyRights();
+  return ok;
+}
+
+bool TfrmDouble::ChangeStatus(Byte Kind, bool AskDate) {
+  return RunStatusChange(Kind, [&] {
     Variant params, result;
-    ok = ExecStatusChange(params, result, AskDate);
-    if (ok) {
+    if (ExecStatusChange(params, result, AskDate)) {
       AfterStatusChanged(Kind, params, result);
       if (!(Kind == skConfirm && EditState == esAdd)) RefreshQuery();
       if (Kind == skConfirm) ShowStatusResult(result, true);
-    } else {
-      AfterStatusFailed(Kind, params, result);
-      ShowStatusResult(result, false);
-      RefreshQuery();
+      return true;
     }
-  }
-  ApplyRights();
-  return ok;
+    AfterStatusFailed(Kind, params, result);
+    ShowStatusResult(result, false);
+    RefreshQuery();
+    return false;
+  });
 }
 
 bool TfrmDouble::PostVoidState(Byte Kind) {
@@ -442,24 +430,17 @@ void TfrmDouble::miBBCancelConfirmClick(xkv::TObject*) { BatchChangeStatus(skUnc
 
 bool TfrmDouble::ChangeStatusQuiet(Byte Kind, Integer& Answer, bool Ask, bool AskDate) {
   Answer = 0;
-  CurrentStatusKind = Kind;
-  if (!MayChangeStatus(Kind)) return false;
-  bool ok;
-  if (Kind == skUnvoid || Kind == skVoid) {
-    ok = PostVoidState(Kind);
-  } else {
+  return RunStatusChange(Kind, [&] {
     Variant params, result;
-    ok = ExecStatusChange(params, result, AskDate);
-    if (ok) {
+    if (ExecStatusChange(params, result, AskDate)) {
       AfterStatusChanged(Kind, params, result);
       if (Kind == skConfirm && Ask) ShowBatchStatusResult(result, true);
-    } else {
-      AfterStatusFailed(Kind, params, result);
-      if (Ask) Answer = ShowBatchStatusResult(result, false);
+      return true;
     }
-  }
-  ApplyRights();
-  return ok;
+    AfterStatusFailed(Kind, params, result);
+    if (Ask) Answer = ShowBatchStatusResult(result, false);
+    return false;
+  });
 }
 
 bool TfrmDouble::TakesPartInBatch(Byte Kind) {
