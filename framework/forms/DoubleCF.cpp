@@ -40,6 +40,15 @@ XKV_DEFINE_CLASS(TfrmDouble, TfrmSingle,
                      .Handler("miInvalidClick", &TfrmDouble::miInvalidClick)
                      .Handler("miBBConfirmClick", &TfrmDouble::miBBConfirmClick)
                      .Handler("miBBCancelConfirmClick", &TfrmDouble::miBBCancelConfirmClick)
+                     .Handler("miGoConfirmClick", &TfrmDouble::miGoConfirmClick)
+                     .Handler("miGoUnConfirmClick", &TfrmDouble::miGoUnConfirmClick)
+                     .Handler("miGoInvalidClick", &TfrmDouble::miGoInvalidClick)
+                     .Handler("btnRoutewayClick", &TfrmDouble::btnRoutewayClick)
+                     .Handler("RoutewayClick", &TfrmDouble::RoutewayClick)
+                     .Handler("miViewRoutewayClick", &TfrmDouble::miViewRoutewayClick)
+                     .Handler("mConfirmErpClick", &TfrmDouble::mConfirmErpClick)
+                     .Handler("mUpdateConfirmClick", &TfrmDouble::mUpdateConfirmClick)
+                     .Handler("XKPagerClick", &TfrmDouble::XKPagerClick)
                      .Handler("gdBody1Enter", &TfrmDouble::gdBody1Enter)
                      .Handler("gdBody1Exit", &TfrmDouble::gdBody1Exit)
                      .Handler("gdBody1KeyDown", &TfrmDouble::gdBody1KeyDown)
@@ -116,6 +125,7 @@ void DrawStamp(xkv::TBitmap* Bitmap, StampShape Shape, xkv::TColor Color, bool E
 TfrmDouble::TfrmDouble(TComponent* owner) : TfrmSingle(owner) {
   BuildDoubleResource();
   BindDoubleHandlers();
+  BindSignOffHandlers();
 }
 
 TfrmDouble::~TfrmDouble() = default;
@@ -750,11 +760,6 @@ void TDoubleFormLink::AssignBodyUserFieldValues() {}
 // ------------------------------------------------------------------ hooks of the status, sign-off and copy services
 // Neutral answers until each service fills in its own: no flow settings, no status change, no copy.
 
-void TfrmDouble::LoadLinkSettings() {}
-void TfrmDouble::LoadFlowSettings() {}
-void TfrmDouble::ShowSignOffOpinion() {}
-void TfrmDouble::UpdateFlowActions() {}
-bool TfrmDouble::AllowSignOffOnAdd() { return !(SignOffSetting == "Y" && EditState == esAdd); }
 void TfrmDouble::CopyDocument() {}
 bool TfrmDouble::ShowCopyDialog(TComponent*, TDataSet*, xkv::TDataSource*, const AnsiString&, Variant&, Variant&,
                                 Variant&, bool) {

@@ -17,6 +17,8 @@
 
 namespace vorn {
 
+struct TSignOffRequest;
+
 class TfrmDouble;
 
 // The double data module's view of the form; kept apart because BodyTitleSortEnabled is also the
@@ -196,6 +198,33 @@ public:
   void RunCondition(xkv::TObject* Sender) override;
   void OpenQuery(TDataSet* DataSet, const AnsiString& Where, const AnsiString& Order) override;
 
+  // ---- sign-off and message centre
+  // Whether the status action Kind needs sign-off by the flow row of the document's type; a confirm
+  // that does keeps the row's setting in SignOffSetting.
+  bool IsSignOffRequired(xkv::Byte Kind);
+  // The document waits in the workflow's job queue.
+  bool IsInJobQueue();
+  // Sends the document for sign-off of the status action Kind: server check, send-form information,
+  // page images and the workflow job; "S" once the job queue holds it.
+  void SendForSignOff(xkv::Byte Kind);
+  // Reads the approval rows of the workflow's answer; an error answer is shown to the user.
+  static void ReadApproveInfo(TfrmDouble* Form, const AnsiString& XmlText, Variant& Rows);
+  void ShowApprovalRows(const Variant& Rows);
+#if XKV_EDITION >= 9
+  // The message centre's link to the document, and sending it to the message centre's window.
+  void BuildMessageLink(AnsiString& Text);
+  void SendToMessageCentre();
+#endif
+  void miGoConfirmClick(xkv::TObject* Sender);
+  void miGoUnConfirmClick(xkv::TObject* Sender);
+  void miGoInvalidClick(xkv::TObject* Sender);
+  void btnRoutewayClick(xkv::TObject* Sender);
+  void RoutewayClick(xkv::TObject*) {}
+  void miViewRoutewayClick(xkv::TObject* Sender);
+  void mConfirmErpClick(xkv::TObject* Sender);
+  void mUpdateConfirmClick(xkv::TObject* Sender);
+  void XKPagerClick(xkv::TObject* Sender);
+
   // ---- own operations
   // The status field holds "Y", "U" or "V": the document may not be modified or deleted.
   bool IsLockedByState();
@@ -299,6 +328,23 @@ private:
   void ShowSignOffActions(const AnsiString& Status);
   bool TakesPartInBatch(xkv::Byte Kind);
   std::vector<AnsiString> CurrentKeyTexts();
+  // ---- sign-off and message centre
+  bool SysOn(const AnsiString& Name) const;
+  AnsiString ShownText(const AnsiString& Text);
+  void BindSignOffHandlers();
+  void LoadSignOffSettings(const AnsiString& Sql, const AnsiString& Columns);
+  bool SignOffWanted(xkv::Byte Kind);
+  bool MapSignOffRequest(TSignOffRequest& Request);
+  void CheckSignOffOnServer(Variant& Params, const Variant& Ident);
+  bool AskSendFormInfo(Variant& Info);
+  void FillSignOffRequest(TSignOffRequest& Request);
+  bool SendSignOffRequest(TSignOffRequest& Request);
+  bool MakeRequestImages(TSignOffRequest& Request);
+  void MarkSentWhenQueued(const AnsiString& KeyText);
+  void SetSignOffState(const AnsiString& State);
+  std::vector<AnsiString> KeyTexts();
+  // The key values joined by "||", as the job queue and the images know the document.
+  AnsiString SignOffKeyText();
 };
 
 }  // namespace vorn

@@ -3,9 +3,9 @@
 
 INSERT INTO ADMMA VALUES ('DEMO', '华东演示制造有限公司', 'DEMO'), ('DEMO2', '华南演示贸易有限公司', 'DEMO2');
 
-INSERT INTO ADMMB (MB001, MB002, MB003, MB008, MB009, MB010, MB011, MB012, MB013) VALUES
-  ('VORN74', '分录设置作业', 'VORR74', 'N', 'E', 'VOR', 'Journal-Entry Settings', '分錄設置作業', 'VORN74C'),
-  ('INVN01', '领料单作业', 'INVR01', 'N', 'E', 'INV', 'Stock Requisitions', '領料單作業', 'INVN01C');
+INSERT INTO ADMMB (MB001, MB002, MB003, MB006, MB007, MB008, MB009, MB010, MB011, MB012, MB013) VALUES
+  ('VORN74', '分录设置作业', 'VORR74', '', '', 'N', 'E', 'VOR', 'Journal-Entry Settings', '分錄設置作業', 'VORN74C'),
+  ('INVN01', '领料单作业', 'INVR01', 'INVN01F', 'RW', 'N', 'E', 'INV', 'Stock Requisitions', '領料單作業', 'INVN01C');
 
 INSERT INTO ADMMC (MC001, MC002, MC003) VALUES
   ('DEMO', 'XKV002', 'DEMO'),
@@ -177,6 +177,10 @@ INSERT INTO INVTB (TB001, TB002, TB003, TB004, TB005, TB006, COMPANY, CREATOR, U
   ('5101', '20240122001', '0001', 'M-3001', 12, 'N', 'DEMO', 'U06', 'G02', 1),
   ('5101', '20240123001', '0001', 'M-1001', 4, 'U', 'DEMO', 'U01', 'G01', 3);
 
+-- Sign-off states: the confirmed requisition was approved, the one of U06 is under way.
+UPDATE INVTA SET TA009 = '3' WHERE TA002 = '20240116001';
+UPDATE INVTA SET TA009 = '1' WHERE TA002 = '20240122001';
+
 -- Files of the document vault (make-demo writes them into the vault folder).
 INSERT INTO CMSMV VALUES
   ('5101', 'DOC-0001', '1', 'DOC-0001-1.txt', '领料单填写说明 (旧版)'),
@@ -261,25 +265,39 @@ INSERT INTO ADMSC (SC001, SC002, SC003, SC004) VALUES
 INSERT INTO ADMMQ (MQ001, MQ002, MQ003, MQ004, MQ005, MQ006, MQ007, MQ008) VALUES
   ('VORN74', 'Y4', 'Y', '', 'VORN74F', 'Y', 'N', 'N'),
   ('VORN74', '****', 'N', '', 'VORN74F', 'N', 'N', 'N');
+-- Stock requisitions of type 5101 go to the workflow form INVN01F to be confirmed, unconfirmed or
+-- voided, with their type, department and the items of their lines; in flow mode every type is
+-- confirmed and voided through it.
+INSERT INTO ADMMQ (MQ001, MQ002, MQ003, MQ004, MQ005, MQ006, MQ007, MQ008) VALUES
+  ('INVN01', '5101', 'Y', '', 'INVN01F', 'Y', 'Y', 'N');
 INSERT INTO YQSMF (MF001, MF002, MF003, MF004, MF005, MF006) VALUES
+  ('INVN01', '5101', 1, 'TA001', 'INVTA', 'DocType'),
+  ('INVN01', '5101', 2, 'TA004', 'INVTA', 'Department'),
+  ('INVN01', '5101', 3, 'TB005', 'INVTB', 'Quantity'),
   ('VORN74', 'Y4', 1, 'MB001', 'VORMB', 'DocNature'),
   ('VORN74', 'Y4', 2, 'MB002', 'VORMB', 'DocType'),
   ('VORN74', 'Y4', 3, 'MC003', 'VORMC', 'Department'),
   ('VORN74', '****', 1, 'MB001', 'VORMB', 'DocNature');
 INSERT INTO YQSMC (MC001, MC002, MC006, MC007, MC008, MC009) VALUES
-  ('VORN74', 'Y4', 'Y', 'Y', 'N', 'VORN74F');
+  ('VORN74', 'Y4', 'Y', 'Y', 'N', 'VORN74F'),
+  ('INVN01', '5101', 'N', 'N', 'N', 'INVN01F'),
+  ('INVN01', '****', 'Y', 'N', 'Y', 'INVN01F');
 INSERT INTO YQSMD (MD001, MD002, MD003, MD004, MD005) VALUES
   ('VORN74', 'Y4', '1', '主管', 'U02'),
   ('VORN74', 'Y4', '2', '财务', 'DS');
 INSERT INTO YQSME (ME001, ME002, ME003, ME004, ME005, ME006, ME007) VALUES
   ('VORN74', 'Y4', '5101', '', '', '',
-   '<Response><ResponseContent><ContentText><Form><TargetFormID>VORN74F</TargetFormID><TargetSheetNo>VF2024-0001</TargetSheetNo></Form></ContentText></ResponseContent></Response>');
+   '<Response><ResponseContent><ContentText><Form><TargetFormID>VORN74F</TargetFormID><TargetSheetNo>VF2024-0001</TargetSheetNo></Form></ContentText></ResponseContent></Response>'),
+  ('INVN01', '5101', '20240122001', '', '', '',
+   '<Response><ResponseContent><ContentText><Form><TargetFormID>INVN01F</TargetFormID><TargetSheetNo>IF2024-0007</TargetSheetNo></Form></ContentText></ResponseContent></Response>');
 INSERT INTO XKVMB (MB001, MB008, MB009, MB010, MB011) VALUES
   ('DEMO', 'http://127.0.0.1:8080/routeway/service', 'GetApproveOpinion', 'DEMO-SITE', '127.0.0.1');
 INSERT INTO YQOPN (OP001, OP002, OP003) VALUES
-  ('VORN74F', 'VF2024-0001', 'http://127.0.0.1:8080/routeway/opinion?form=VORN74F&sheet=VF2024-0001');
+  ('VORN74F', 'VF2024-0001', 'http://127.0.0.1:8080/routeway/opinion?form=VORN74F&sheet=VF2024-0001'),
+  ('INVN01F', 'IF2024-0007', 'http://127.0.0.1:8080/routeway/opinion?form=INVN01F&sheet=IF2024-0007');
 INSERT INTO YQAPPR (AP001, AP002, AP003, AP004, AP005, AP006, AP007, AP008, AP009, AP010, AP011, AP012, AP013)
 VALUES
+  ('INVN01F', '5101||20240122001', 1, 1, 1, '仓管 & 主管', '2024/01/22 15:00:00', '', '', 'U02', '李娜 <主管>', '', ''),
   ('VORN74F', 'Y4||5101', 1, 1, 1, '主管', '2024/03/12 14:20:00', '2024/03/12 15:02:11', '同意', 'U02', '李娜', 'U02', '李娜'),
   ('VORN74F', 'Y4||5101', 2, 1, 1, '财务', '2024/03/12 15:02:11', '', '', 'DS', '系统管理员', '', ''),
   ('VORN74F', 'Y4||5101', 2, 1, 2, '财务', '2024/03/12 15:02:11', '', '', 'U01', '张伟', '', '');
