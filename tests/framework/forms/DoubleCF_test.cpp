@@ -61,7 +61,8 @@ TEST_F(DoubleFormTest, AFormThatSetsNothingRunsWithTheDefaults) {
   EXPECT_FALSE(form->BatchRunning);
   EXPECT_TRUE(form->CopySourceKeys.IsEmpty());
   ASSERT_NE(form->FlowRows, nullptr);
-  EXPECT_EQ(form->FlowRows->Count(), 0);
+  EXPECT_EQ(form->FlowRows->Count(), form->FlowDocTypes->Count()) << "the program's sign-off settings are read";
+  EXPECT_FALSE(form->btnRouteway->Visible()) << "but without a sign-off field nothing is sent";
   EXPECT_GT(form->HeadPageHeight, 0);
   EXPECT_FALSE(form->IsLockedByState()) << "no status field";
   for (xkv::TBitmap* stamp : {form->ConfirmStamp, form->InvalidStamp, form->NoGoodStamp}) {
