@@ -343,8 +343,6 @@ private:
   void MarkSentWhenQueued(const AnsiString& KeyText);
   void SetSignOffState(const AnsiString& State);
   std::vector<AnsiString> KeyTexts();
-  // The key values joined by "||", as the job queue and the images know the document.
-  AnsiString SignOffKeyText();
 };
 
 }  // namespace vorn

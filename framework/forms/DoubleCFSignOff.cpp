@@ -144,7 +144,8 @@ bool TfrmDouble::AllowSignOffOnAdd() { return !(SignOffSetting == "Y" && EditSta
 // ------------------------------------------------------------------ sending
 
 bool TfrmDouble::IsInJobQueue() {
-  AnsiString key = SignOffKeyText();
+  AnsiString key;
+  GetAttachmentKey("||", key);
   Variant result;
   return Brokers->CheckByValidator("YQJOBQUE", "02", xkv::VarArrayOf({Brokers->CompanyID, Brokers->ProgramID, key}),
                                    result);
@@ -238,10 +239,12 @@ bool TfrmDouble::AskSendFormInfo(Variant& Info) {
 void TfrmDouble::FillSignOffRequest(TSignOffRequest& Request) {
   Request.PrintProgramID = Brokers->PrintProgramID;
   Request.State = TextOf(SignOffField);
-  Request.KeyText = SignOffKeyText();
+  GetAttachmentKey("||", Request.KeyText);
 
 
-  Request.PrintFormat = "<New>";
+  AnsiString formatKey;
+  GetFormatKey(formatKey);
+  ReadLocalDefaultFormat(formatKey, Request.PrintFormat);
   Request.TableKeys = Brokers->ServerParams->Values("M11_TABLE") + ";" + Brokers->ServerParams->Values("M11_KEY") + "||" +
                       Brokers->ServerParams->Values("D11_TABLE") + ";" + Brokers->ServerParams->Values("D11_KEY");
   Request.WithImages = CreateGifBeforeSendYQ != "N" && !SysOn("SYS174");
@@ -345,12 +348,6 @@ std::vector<AnsiString> TfrmDouble::KeyTexts() {
   for (const AnsiString& name : SplitNonEmpty(dm->KeyFields, ","))
     texts.push_back(TextOf(dm->cdsMain->FindField(name)));
   return texts;
-}
-
-AnsiString TfrmDouble::SignOffKeyText() {
-  AnsiString text;
-  for (const AnsiString& key : KeyTexts()) text += (text.empty() ? "" : "||") + key;
-  return text;
 }
 
 void TfrmDouble::ShowSignOffOpinion() {
