@@ -1,4 +1,4 @@
-// TDBEdit.
+// TDBEdit and TDBText.
 #include "platform/dbctrls/DBCtrls.h"
 
 #include "platform/db/FieldClasses.h"
@@ -102,6 +102,38 @@ AnsiString TDBEdit::DescribeValue() const {
   AnsiString s = inherited::DescribeValue();
   if (!DataField().empty()) s += " field " + DataField();
   return s;
+}
+
+// ------------------------------------------------------------------ TDBText
+
+XKV_DEFINE_CLASS(TDBText, TCustomLabel,
+                 PublishControlBasics(meta); PublishColorAndFont(meta);
+                 PublishClickEvents(meta); PublishMouseEvents(meta);
+                 meta.Property("DataSource", &TDBText::DataSource, &TDBText::SetDataSource)
+                     .Property("DataField", &TDBText::DataField, &TDBText::SetDataField)
+                     .Property("AutoSize", &TCustomLabel::AutoSize, &TCustomLabel::SetAutoSize)
+                     .Property("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent))
+
+TDBText::TDBText(TComponent* owner) : TCustomLabel(owner), dataLink_(New<TFieldDataLink>()) {
+  dataLink_->Control = this;
+  dataLink_->OnDataChange = Bind(this, &TDBText::DataChange);
+}
+
+TDBText::~TDBText() { dataLink_->Free(); }
+
+void TDBText::SetDataSource(TDataSource* v) {
+  dataLink_->SetDataSource(v);
+  if (v) v->FreeNotification(this);
+}
+
+void TDBText::Notification(TComponent* component, TOperation operation) {
+  inherited::Notification(component, operation);
+  if (operation == opRemove && dataLink_ && component == dataLink_->DataSource()) SetDataSource(nullptr);
+}
+
+void TDBText::DataChange(TObject*) {
+  TField* field = dataLink_->Field();
+  SetCaption(field ? field->DisplayText() : AnsiString());
 }
 
 }  // namespace xkv

@@ -5,6 +5,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace xkv {
 
@@ -42,6 +43,28 @@ private:
 
   TFieldDataLink* dataLink_;
   bool focused_ = false;
+};
+
+// Data-aware text label: shows the display text of one field of the current record as its caption
+// (empty without a field or an open data set).
+class TDBText : public TCustomLabel {
+  XKV_CLASS(TDBText, TCustomLabel)
+public:
+  explicit TDBText(TComponent* owner);
+  ~TDBText() override;
+
+  TDataSource* DataSource() const { return dataLink_->DataSource(); }
+  void SetDataSource(TDataSource* v);
+  AnsiString DataField() const { return dataLink_->FieldName(); }
+  void SetDataField(const AnsiString& v) { dataLink_->SetFieldName(v); }
+  TField* Field() const { return dataLink_->Field(); }
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+private:
+  void DataChange(TObject* sender);
+  TFieldDataLink* dataLink_;
 };
 
 }  // namespace xkv

@@ -147,3 +147,20 @@ TEST_F(DBCtrlsTest, ComboDialogEditsTheFieldAndItsButtonAsksTheOwner) {
   dialog->ButtonClick();
   EXPECT_EQ(asked.size(), 1u);  // no button, or a disabled editor, runs no dialog
 }
+
+TEST_F(DBCtrlsTest, TextLabelFollowsItsFieldsDisplayText) {
+  auto* label = new TDBText(form);
+  label->SetParent(form);
+  static_cast<TFloatField*>(data->FieldByName("QTY"))->DisplayFormat = "#,##0.00";
+  label->SetDataSource(source);
+  label->SetDataField("QTY");
+  EXPECT_EQ(label->Caption(), "1,234.50");
+  data->Edit();
+  data->FieldByName("QTY")->SetAsFloat(7);
+  EXPECT_EQ(label->Caption(), "7.00");
+  data->Cancel();
+  EXPECT_EQ(label->Caption(), "1,234.50");
+  source->Free();  // the label lets go of a freed source
+  EXPECT_EQ(label->DataSource(), nullptr);
+  EXPECT_EQ(label->Caption(), "");
+}
