@@ -5,18 +5,18 @@
 
 #include "framework/dialogs/FArray.h"
 #include "framework/dialogs/ShowStatus.h"
-#include "framework/formroot/RadicalCF.h"
 #include "framework/host/DLLMTCtrller.h"
 #include "framework/services/CodeTables.h"
 #include "framework/services/RegFields.h"
 #include "framework/services/libStrs.h"
 #include "platform/rtl/Exceptions.h"
+#include "program/Vorn74CF.h"
 
 namespace vorn {
 namespace {
 
 // The library's main block: plugs the program's main form class into the controller.
-void MainBlock() { frmRadicalClass = TfrmRadical::StaticClass(); }
+void MainBlock() { frmRadicalClass = TfrmVorn74::StaticClass(); }
 void MainBlockEnd() { frmRadicalClass = nullptr; }
 
 // Each unit with an initialisation or finalisation section, in dependency order. A constant table:

@@ -256,8 +256,15 @@ void Workbench::Answer(const Words& args) { xkv::DialogService().QueueAnswer(arg
 
 void Workbench::Choose(const Words&) { xkv::DialogService().QueueChoice(rest_); }
 
-void Workbench::Dump(const Words&) {
-  std::string tree = xkv::DescribeForm(TargetForm());
+void Workbench::Dump(const Words& args) {
+  std::string tree;
+  if (args.empty()) {
+    tree = xkv::DescribeForm(TargetForm());
+  } else if (auto* control = dynamic_cast<xkv::TControl*>(FindTarget(args[0]))) {
+    tree = xkv::DescribeTree(control);
+  } else {
+    throw xkv::Exception(args[0] + " is no control");
+  }
   if (!tree.empty() && tree.back() == '\n') tree.pop_back();
   Print(tree);
 }

@@ -129,7 +129,7 @@ TEST_F(ManagerTest, QueriesAnswerEveryRow) {
   args[1] = "90";
   ASSERT_TRUE(Service("Com_Validator").Call("QueryData", args).AsBoolean());
   EXPECT_EQ(args[4], VarArrayOf({VarArrayOf({"5101"}), VarArrayOf({"5102"}), VarArrayOf({"5801"}),
-                                 VarArrayOf({"5802"}), VarArrayOf({"5901"})}));
+                                 VarArrayOf({"5802"}), VarArrayOf({"5901"}), VarArrayOf({"5902"})}));
 }
 
 TEST_F(ManagerTest, DocumentNumbersFollowTheTablesNumberingDefinition) {
@@ -146,7 +146,7 @@ TEST_F(ManagerTest, DocumentNumbersFollowTheTablesNumberingDefinition) {
   Execute("INSERT INTO ADMLK (LK001, LK002, LK004) VALUES ('CMSMQ', 'SEQ', "
           "'SELECT MAX(MQ001) FROM CMSMQ WHERE MQ003 = ?1 AND ?2 <> ''''')");
   ASSERT_TRUE(next(VarArrayOf({"Y4", ""}), number));
-  EXPECT_EQ(number, "5902");
+  EXPECT_EQ(number, "5903");
   ASSERT_TRUE(next(VarArrayOf({"ZZ", ""}), number));
   EXPECT_EQ(number, "0001");
 }

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <string>
 
@@ -14,12 +16,31 @@ namespace {
 
 constexpr int kAcceptedVersion = XKV_EDITION >= 9 ? 8000 : 7000;
 
-// Runs the workbench with the script and answers its standard output.
+// The demo installation the workbench runs against, made once for the tests of this file.
+class DemoInstallation : public ::testing::Environment {
+public:
+  void SetUp() override {
+    folder_ = std::make_unique<testsupport::TempFolder>();
+    std::string command = XKV_SOURCE_DIR "/suite/demo/make-demo " + (*folder_ / "demo") + " " XKV_BINARY_DIR
+                          " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  void TearDown() override { folder_.reset(); }
+  static std::string Registry() { return *folder_ / "demo/registry.ini"; }
+
+private:
+  static inline std::unique_ptr<testsupport::TempFolder> folder_;
+};
+
+const auto* const kInstallation = ::testing::AddGlobalTestEnvironment(new DemoInstallation);
+
+// Runs the workbench with the script over the demo installation and answers its standard output.
 std::string RunWorkbench(const std::string& script, int hostVersion = kAcceptedVersion) {
   testsupport::TempFolder folder;
   std::string path = folder.Write("script.wb", script);
-  std::string command = std::string(XKV_BINARY_DIR) + "/VantorWorkCenter/workbench --host-version " +
-                        std::to_string(hostVersion) + " --script " + path + " 2>&1";
+  std::string command = "XKV_REGISTRY=" + DemoInstallation::Registry() + " " + std::string(XKV_BINARY_DIR) +
+                        "/VantorWorkCenter/workbench --host-version " + std::to_string(hostVersion) + " --script " +
+                        path + " 2>&1";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return "popen failed";
@@ -33,7 +54,7 @@ std::string RunWorkbench(const std::string& script, int hostVersion = kAcceptedV
 }  // namespace
 
 TEST(Workbench, HostEventsOfAStartShowAndClose) {
-  EXPECT_EQ(RunWorkbench("start DEMO 01 XKVDEMO\nrights 255 0\nshow\nclose\nclosed?\nquit\n"),
+  EXPECT_EQ(RunWorkbench("start DS DEMO DEMO\nrights 255 0\nshow\nclose\nclosed?\nquit\n"),
             "event hecCreated\n"
             "result StartProgram 0\n"
             "result SetRightsAndMode 0\n"
@@ -54,7 +75,7 @@ TEST(Workbench, RefusedHostVersionShowsOneBoxAndReachesTheHostAsAnError) {
 }
 
 TEST(Workbench, ModalRunTakesTheFollowingLinesAsInput) {
-  EXPECT_EQ(RunWorkbench("start U C D\nmodal\nuserclose\nsession\nquit\n"),
+  EXPECT_EQ(RunWorkbench("start DS DEMO DEMO\nmodal\nuserclose\nsession\nquit\n"),
             "event hecCreated\n"
             "result StartProgram 0\n"
             "event hecShown\n"
@@ -74,16 +95,17 @@ TEST(Workbench, BadLinesGetClearErrors) {
 }
 
 TEST(Workbench, InputCommandsReachTheActiveForm) {
-  EXPECT_EQ(RunWorkbench("dump\nstart U C D\nshow\ndump\nkey F1\nkey Nope\nkey V ctrl hyper\nclick btnNone\n"
-                         "answer Maybe\nclose nonotify\n"),
+  EXPECT_EQ(RunWorkbench("dump\nstart DS DEMO DEMO\nshow\ndump chkMB005\ndump miExit\nkey F1\nkey Nope\n"
+                         "key V ctrl hyper\nclick btnNone\nanswer Maybe\nclose nonotify\n"),
             "error no active form\n"
             "event hecCreated\n"
             "result StartProgram 0\n"
             "event hecShown\n"
-            "TfrmRadical \"[]\" visible active\n"  // no program information without a database
+            + std::string(reinterpret_cast<const char*>(u8"TFDbCheckBox chkMB005 \"区分部门\" [x] field MB005\n")) +
+            "error miExit is no control\n"
             "error unknown key Nope\n"
             "error unknown shift hyper\n"
-            "error TfrmRadical has no component btnNone\n"
+            "error frmVorn74 has no component btnNone\n"
             "error 'Maybe' is no button of a message box\n"
             "event hecDestroyed\n");
 }
@@ -103,7 +125,7 @@ TEST(Workbench, EachEditionAcceptsItsHostVersionsOnly) {
                {6999, false, false}, {7100, false, false}, {8001, false, false}};
   for (const auto& c : cases) {
     const bool accepted = XKV_EDITION >= 9 ? c.edition9 : c.edition8;
-    std::string out = RunWorkbench("start DEMO 01 XKVDEMO\nclose nonotify\n", c.version);
+    std::string out = RunWorkbench("start DS DEMO DEMO\nclose nonotify\n", c.version);
     EXPECT_EQ(out.find("result StartProgram 0\n") != std::string::npos, accepted) << c.version << "\n" << out;
     EXPECT_EQ(out.find("error ") == std::string::npos, accepted) << c.version << "\n" << out;
   }
