@@ -236,6 +236,20 @@ TEST_F(SettingsForm, SummarySourcesTakeEachSourceDigitOnce) {
   EXPECT_EQ(form->edMB022->Text(), kEdition9 ? "64" : "4");
 }
 
+TEST_F(SettingsForm, DocumentTypesOfTheNatureAreCheckedByTheEditionsLookup) {
+  // A stock document type that makes no stock movement: edition 9's check ("70") wants kind 2, edition
+  // 8's ("08") only the nature.
+  suite::appserver::TSqlDatabase(database, suite::appserver::TSqlDatabase::dmReadWrite)
+      .Execute("INSERT INTO CMSMQ (MQ001, MQ002, MQ003, MQ004) VALUES ('5990', '盘点单', 'Y4', '1')");
+  Open();
+  ASSERT_TRUE(form->DoAdd(true));
+  Input().Focus(form->edMB002);
+  Input().TypeText("5990");
+  Input().Focus(form->edMB003);
+  EXPECT_EQ(Master("MB002")->AsString(), kEdition9 ? "" : "5990") << Boxes();
+  EXPECT_EQ(Master("MB002C")->AsString(), kEdition9 ? "" : "盘点单");
+}
+
 TEST_F(SettingsForm, APickedSummarySourceIsAppendedUnlessThere) {
   Open();
   AddSetting();
