@@ -73,8 +73,9 @@ public:
     if (fd_ < 0) throw EOleSysError("The connection to the application server is closed");
     Variant reply;
     try {
-      SendFrame(fd_, VarArrayOf({static_cast<int>(kind), name, VarArrayOf(args)}));
-      if (!ReceiveFrame(fd_, reply)) throw EDatabaseError("The application server closed the connection");
+      SendFrame(fd_, VarArrayOf({static_cast<int>(kind), name, VarArrayOf(args)}), buffer_);
+      if (!ReceiveFrameBytes(fd_, buffer_)) throw EDatabaseError("The application server closed the connection");
+      reply = DecodeVariant(buffer_);
     } catch (const EDatabaseError& e) {
       close(fd_);
       fd_ = -1;
@@ -97,6 +98,7 @@ public:
 private:
   std::mutex mutex_;
   int fd_;
+  std::string buffer_;   // the frames of every call, sent and received
 };
 
 // Answers the server's challenge with the proof of the key and the server name, and reads the

@@ -22,6 +22,38 @@ constexpr int kMaxDepth = 64;
 constexpr int kMaxDims = 64;
 // A frame's bytes are read in pieces of at most this size, so memory follows what arrived.
 constexpr size_t kReceiveChunk = 64 * 1024;
+// A streamed frame is sent in pieces of about this size.
+constexpr size_t kSendChunk = 64 * 1024;
+
+void SendAll(int socket, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = send(socket, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw EDatabaseError(AnsiString("Connection lost while sending: ") + std::strerror(errno));
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// Where encoded bytes go: a string that keeps all of them, or a socket that gets them in pieces
+// through the string as a reused buffer.
+class Output {
+public:
+  explicit Output(std::string& bytes, int socket = -1) : bytes_(bytes), socket_(socket) {}
+  std::string& Bytes() { return bytes_; }
+  // Sends what a streamed output holds once it has a piece's worth.
+  void Spill() {
+    if (socket_ >= 0 && bytes_.size() >= kSendChunk) Flush();
+  }
+  void Flush() {
+    SendAll(socket_, bytes_.data(), bytes_.size());
+    bytes_.clear();
+  }
+
+private:
+  std::string& bytes_;
+  int socket_;
+};
 
 template <class T>
 void Put(std::string& out, T value) {
@@ -33,15 +65,17 @@ void Put(std::string& out, T value) {
 struct TagOfType {
   Word Type;
   TWireTag Tag;
+  Byte Size;   // the value's bytes after the tag; for texts, those of the count before the units
 };
 
-// Scalar variant types and their tags.
+// Scalar variant types, their tags and sizes.
 constexpr TagOfType kScalarTags[] = {
-    {varEmpty, wtEmpty},       {varNull, wtNull},         {varSmallint, wtSmallint}, {varInteger, wtInteger},
-    {varSingle, wtSingle},     {varDouble, wtDouble},     {varCurrency, wtCurrency}, {varDate, wtDate},
-    {varOleStr, wtOleStr},     {varError, wtError},       {varBoolean, wtBoolean},   {varShortInt, wtShortInt},
-    {varByte, wtByte},         {varWord, wtWord},         {varLongWord, wtLongWord}, {varInt64, wtInt64},
-    {varString, wtString},
+    {varEmpty, wtEmpty, 0},        {varNull, wtNull, 0},         {varSmallint, wtSmallint, 2},
+    {varInteger, wtInteger, 4},    {varSingle, wtSingle, 4},     {varDouble, wtDouble, 8},
+    {varCurrency, wtCurrency, 8},  {varDate, wtDate, 8},         {varOleStr, wtOleStr, 4},
+    {varError, wtError, 4},        {varBoolean, wtBoolean, 1},   {varShortInt, wtShortInt, 1},
+    {varByte, wtByte, 1},          {varWord, wtWord, 2},         {varLongWord, wtLongWord, 4},
+    {varInt64, wtInt64, 8},        {varString, wtString, 4},
 };
 
 bool IsElementType(Word type) {
@@ -83,17 +117,18 @@ void EncodeScalar(const Variant& v, Word type, std::string& out) {
   }
 }
 
-TWireTag TagOf(Word type) {
+const TagOfType& TagOf(Word type) {
   for (const TagOfType& t : kScalarTags)
-    if (t.Type == type) return t.Tag;
+    if (t.Type == type) return t;
   throw EDatabaseError("Cannot send a variant of type " + VarTypeName(type));
 }
 
-void Encode(const Variant& v, std::string& out, int depth) {
+void Encode(const Variant& v, Output& output, int depth) {
   if (depth > kMaxDepth) throw EDatabaseError("Variant nested too deeply to send");
+  std::string& out = output.Bytes();
   if (!v.IsArray()) {
     Word type = v.VarType();
-    out += static_cast<char>(TagOf(type));
+    out += static_cast<char>(TagOf(type).Tag);
     EncodeScalar(v, type, out);
     return;
   }
@@ -113,7 +148,28 @@ void Encode(const Variant& v, std::string& out, int depth) {
     Put<std::int32_t>(out, b.Low);
     Put<std::int32_t>(out, b.High);
   }
-  for (const Variant& item : items) Encode(item, out, depth + 1);
+  for (const Variant& item : items) {
+    Encode(item, output, depth + 1);
+    output.Spill();
+  }
+}
+
+// The number of bytes Encode writes for the value, found without writing them.
+std::uint64_t EncodedSize(const Variant& v, int depth) {
+  if (depth > kMaxDepth) throw EDatabaseError("Variant nested too deeply to send");
+  if (!v.IsArray()) {
+    Word type = v.VarType();
+    std::uint64_t size = 1 + TagOf(type).Size;
+    if (type == varString) size += v.AsString().size();
+    if (type == varOleStr) size += 2 * v.AsWideString().size();
+    return size;
+  }
+  const std::vector<VarArrayBound>& bounds = v.Bounds();
+  const std::vector<Variant>& items = v.Elements();
+  if (v.ElementType() == varByte && bounds.size() == 1) return 1 + 4 + 4 + items.size();
+  std::uint64_t size = 1 + 2 + 1 + 8 * bounds.size();
+  for (const Variant& item : items) size += EncodedSize(item, depth + 1);
+  return size;
 }
 
 // The bounds of a byte array: its high bound follows from the low bound and the count, and must fit.
@@ -237,16 +293,6 @@ private:
   std::uint64_t valuesLeft_;
 };
 
-void SendAll(int socket, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = send(socket, data, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EDatabaseError(AnsiString("Connection lost while sending: ") + std::strerror(errno));
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
 std::int64_t MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -308,13 +354,23 @@ bool ReceiveLength(int socket, std::uint32_t& n, const TWireLimits& limits, Dead
   return true;
 }
 
+// The encoded size of a value that is to travel in a frame; raises when it cannot.
+std::uint64_t FrameSize(const Variant& value) {
+  std::uint64_t size = EncodedSize(value, 0);
+  if (size > kMaxFrameBytes) throw EDatabaseError("Frame too large to send");
+  return size;
+}
+
 }  // namespace
 
-void EncodeVariant(const Variant& value, std::string& out) { Encode(value, out, 0); }
+void EncodeVariant(const Variant& value, std::string& out) {
+  Output output(out);
+  Encode(value, output, 0);
+}
 
 std::string EncodeVariant(const Variant& value) {
   std::string out;
-  Encode(value, out, 0);
+  EncodeVariant(value, out);
   return out;
 }
 
@@ -327,7 +383,7 @@ Variant DecodeVariant(const std::string& bytes, const TWireLimits& limits) {
 
 std::string EncodeFrame(const Variant& value) {
   std::string out(4, '\0');
-  Encode(value, out, 0);
+  EncodeVariant(value, out);
   size_t size = out.size() - 4;
   if (size > kMaxFrameBytes) throw EDatabaseError("Frame too large to send");
   std::uint32_t n = static_cast<std::uint32_t>(size);
@@ -335,7 +391,21 @@ std::string EncodeFrame(const Variant& value) {
   return out;
 }
 
-void SendFrame(int socket, const Variant& value) { SendEncodedFrame(socket, EncodeFrame(value)); }
+void SendFrame(int socket, const Variant& value) {
+  std::string buffer;
+  SendFrame(socket, value, buffer);
+}
+
+void CheckFrameSize(const Variant& value) { FrameSize(value); }
+
+void SendFrame(int socket, const Variant& value, std::string& buffer) {
+  std::uint64_t size = FrameSize(value);
+  buffer.clear();
+  Put<std::uint32_t>(buffer, static_cast<std::uint32_t>(size));
+  Output output(buffer, socket);
+  Encode(value, output, 0);
+  output.Flush();
+}
 
 void SendEncodedFrame(int socket, const std::string& frame) { SendAll(socket, frame.data(), frame.size()); }
 

@@ -40,10 +40,9 @@ Variant FailureOf(const xkv::Exception& e) {
   return ole ? Failure(ole->Source(), e.Message(), ole->ErrorCode()) : Failure(e.ClassName(), e.Message(), 0);
 }
 
-// Decodes a request, calls the object and answers the reply frame; a malformed request or a call
-// that raises gets a failure reply.
-std::string Answer(xkv::IDispatch& object, const std::string& bytes, const xkv::TWireLimits& limits) {
-  Variant reply;
+// Decodes a request, calls the object and answers the reply; a malformed request, a call that
+// raises or a result that cannot travel gets a failure reply.
+Variant Answer(xkv::IDispatch& object, const std::string& bytes, const xkv::TWireLimits& limits) {
   try {
     Variant request = xkv::DecodeVariant(bytes, limits);
     auto kind = static_cast<xkv::InvokeKind>(xkv::ProtocolPart(request, 0, "request").AsInteger());
@@ -52,14 +51,11 @@ std::string Answer(xkv::IDispatch& object, const std::string& bytes, const xkv::
     xkv::VariantArgs args;
     for (int i = 0; i < xkv::ProtocolCount(sent, "arguments"); ++i) args.push_back(sent[sent.LowBound(1) + i]);
     Variant result = object.Invoke(name, kind, args);
-    reply = xkv::VarArrayOf({static_cast<int>(xkv::rsOk), result, xkv::VarArrayOf(args)});
+    Variant reply = xkv::VarArrayOf({static_cast<int>(xkv::rsOk), result, xkv::VarArrayOf(args)});
+    xkv::CheckFrameSize(reply);
+    return reply;
   } catch (const xkv::Exception& e) {
-    reply = FailureOf(e);
-  }
-  try {
-    return xkv::EncodeFrame(reply);
-  } catch (const xkv::Exception& e) {
-    return xkv::EncodeFrame(FailureOf(e));
+    return FailureOf(e);
   }
 }
 
@@ -240,9 +236,11 @@ void TSocketServer::Converse(int fd) {
     xkv::SendFrame(fd, FailureOf(e));
   }
   const xkv::TWireLimits limits = settings_.RequestLimits();
-  std::string request;
-  while (object && !stopping_ && xkv::ReceiveFrameBytes(fd, request, limits))
-    xkv::SendEncodedFrame(fd, Answer(*object, request, limits));
+  std::string buffer;
+  while (object && !stopping_ && xkv::ReceiveFrameBytes(fd, buffer, limits)) {
+    Variant reply = Answer(*object, buffer, limits);
+    xkv::SendFrame(fd, reply, buffer);
+  }
 }
 
 }  // namespace suite::appserver

@@ -5,6 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/rtl/Dispatch.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -105,6 +109,38 @@ TEST(WireFormat, FramesCrossASocketAndTheEndIsClean) {
   ASSERT_TRUE(ReceiveFrame(fds[1], got));
   EXPECT_TRUE(got.IsEmpty());
   EXPECT_FALSE(ReceiveFrame(fds[1], got));
+  close(fds[1]);
+}
+
+// Rows of every kind of value, enough of them that a streamed frame goes out in several pieces.
+Variant ManyRows() {
+  std::vector<Variant> rows;
+  for (int i = 0; i < 5000; ++i)
+    rows.push_back(VarArrayOf({Variant(i), Variant("text " + std::to_string(i)), Variant(u"宽"), Variant(i * 0.5),
+                               Variant::FromCurrency(Currency::FromScaled(i)), Variant::Null(),
+                               VarByteArray(std::string(i % 7, 'b')), Matrix()}));
+  return VarArrayOf(rows);
+}
+
+TEST(WireFormat, AStreamedFrameHasTheBytesOfTheWholeFrame) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const Variant sent = ManyRows();
+  std::string received;
+  std::thread reader([&] { ASSERT_TRUE(ReceiveFrameBytes(fds[1], received)); });
+  std::string buffer = "left over from an earlier frame";
+  SendFrame(fds[0], sent, buffer);
+  reader.join();
+  EXPECT_EQ(received, EncodeFrame(sent).substr(4));
+  EXPECT_GT(received.size(), 4 * buffer.capacity());
+  EXPECT_TRUE(DecodeVariant(received).Identical(sent));
+
+  // A value that cannot travel raises before anything is sent, whatever comes before it.
+  std::vector<Variant> rows = ManyRows().Elements();
+  rows.push_back(VarArrayOf({Variant(DispatchPtr(std::make_shared<Dummy>()))}));
+  EXPECT_THROW(SendFrame(fds[0], VarArrayOf(rows), buffer), EDatabaseError);
+  close(fds[0]);
+  EXPECT_FALSE(ReceiveFrameBytes(fds[1], received));
   close(fds[1]);
 }
 
