@@ -49,8 +49,9 @@ public:
   virtual TColorComponents* ColorComponents() = 0;
   virtual AnsiString LastWhere() = 0;
   virtual AnsiString LastOrder() = 0;
-  virtual void OpenColorData(const AnsiString& Where, const AnsiString& Order) = 0;
-  virtual void OpenColorDataForCurrent() = 0;
+  // True when the colour data opened.
+  virtual bool OpenColorData(const AnsiString& Where, const AnsiString& Order) = 0;
+  virtual bool OpenColorDataForCurrent() = 0;
   // The key values of the current document: one value, or an array of them.
   virtual Variant GetKeyValues() = 0;
   // The program whose definitions apply to the form.

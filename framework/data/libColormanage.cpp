@@ -162,6 +162,7 @@ TColorComponent* TColorComponents::Find(const AnsiString& componentName, const A
 }
 
 TColorComponent* TColorComponents::FindByFieldName(const AnsiString& fieldName) const {
+  if (fieldName.empty()) return nullptr;  // a field without a component name is no body column
   for (int i = 0; i < Count(); ++i)
     if (Items(i)->FieldName == fieldName) return Items(i);
   return nullptr;

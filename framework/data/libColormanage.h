@@ -71,6 +71,7 @@ public:
   TColorComponent* Add() { return static_cast<TColorComponent*>(TCollection::Add()); }
   // The first item whose control has this name and whose field name is FieldName; nil.
   TColorComponent* Find(const AnsiString& componentName, const AnsiString& fieldName) const;
+  // The item of a body column by its field's component name; nil for an empty name.
   TColorComponent* FindByFieldName(const AnsiString& fieldName) const;
   // Save and restore the look of every control that is not a grid.
   void SaveAll();

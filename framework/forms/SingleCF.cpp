@@ -325,6 +325,7 @@ void TfrmSingle::FormCreate(TObject* Sender) {
   ColorQueryButton->SetStyle(xkv::tbsDropDown);
   ColorQueryButton->SetDropdownMenu(pmColorCondition);
   ColorQueryButton->SetImageIndex(first + 1);
+  ColorQueryButton->OnClick = xkv::Bind(this, &TfrmSingle::btnColorQueryClick);
   CalculatorButton = xkv::New<xkv::TToolButton>(this);
   CalculatorButton->SetParent(ToolBar1);
   CalculatorButton->SetLeft(ColorQueryButton->Left() + ColorQueryButton->Width());
@@ -338,7 +339,7 @@ void TfrmSingle::FormCreate(TObject* Sender) {
 void TfrmSingle::FormShow(TObject* Sender) {
 #if XKV_EDITION >= 9
   StartedWithCondition = false;
-  ColorQueryButton->SetVisible(false);
+  SetupColorManagement();
   LayoutToolBar(ToolBar1);
 #endif
   try {
@@ -350,6 +351,7 @@ void TfrmSingle::FormShow(TObject* Sender) {
   }
   RebuildConditionMenu();
 #if XKV_EDITION >= 9
+  FinishColorManagementShow();
   for (const auto& [button, hint] : {std::pair{ColorQueryButton, "颜色筛选"}, std::pair{CalculatorButton, "计算器"}}) {
     Variant text(hint);
     ConvertForDisplay(Variant(text), text);
@@ -368,6 +370,10 @@ void TfrmSingle::FormClose(TObject* Sender, xkv::TCloseAction& Action) {
 
 void TfrmSingle::FormDestroy(TObject* Sender) {
   TfrmRadical::FormDestroy(Sender);
+#if XKV_EDITION >= 9
+  if (ColorComponents) ColorComponents->Free();
+  ColorComponents = nullptr;
+#endif
   PageLastControls.reset();
   AttachmentKeys.reset();
 }
@@ -382,6 +388,11 @@ void TfrmSingle::InitDataBinding() {
   pgHead->SetActivePageIndex(0);
   PageLastControls->Clear();
   GetPageLastControls(pgHead, PageLastControls.get(), LastHeadControl);
+  if (!SingleModule()) return;
+#if XKV_EDITION >= 9
+  UserFields = HookUserFieldChanges(TSingleFormLink::ExtractProgramID(), "Z01");
+#endif
+  SetupUserFields();
 }
 
 void TfrmSingle::InitFormSettings() {
@@ -418,6 +429,7 @@ void TfrmSingle::SetupQueryDialog() {
 void TfrmSingle::AfterFormShow() {
   TfrmBase::AfterFormShow();
   if (!SingleModule()) return;
+  if (OpenMode != homView) SetupUserFieldHints();
   const AnsiString condition = TfrmRadical::StartCondition;
   if (!condition.empty() && OpenMode != homImport) {
 #if XKV_EDITION >= 9
@@ -559,6 +571,15 @@ bool TfrmSingle::DoAdd(bool WithDefaults) {
 bool TfrmSingle::DoModify() {
   if (!SingleModule()) return false;
   if (IsFocusPageOne || pgHead->ActivePage() == tbsBrowse) pgHead->SetActivePageIndex(0);
+#if XKV_EDITION >= 9
+  if (IsColorManage && ColorComponents) {
+    try {
+      ColorComponents->RestoreAll();
+    } catch (const xkv::Exception&) {
+      // The colour marks are a display aid; the modification goes on without removing them.
+    }
+  }
+#endif
   const bool result = TfrmBase::DoModify();
   if (FirstModifyControl && FirstModifyControl->CanFocus()) FirstModifyControl->SetFocus();
   return result;
@@ -753,10 +774,6 @@ bool TSingleFormLink::IsColorManage() { return Form()->IsColorManage; }
 TColorComponents* TSingleFormLink::ColorComponents() { return Form()->ColorComponents; }
 AnsiString TSingleFormLink::LastWhere() { return Form()->TfrmBase::LastWhere; }
 AnsiString TSingleFormLink::LastOrder() { return Form()->TfrmBase::LastOrder; }
-void TSingleFormLink::OpenColorData(const AnsiString& Where, const AnsiString& Order) {
-  Form()->TfrmSingle::OpenColorData(Where, Order);
-}
-void TSingleFormLink::OpenColorDataForCurrent() { Form()->TfrmSingle::OpenColorDataForCurrent(); }
 Variant TSingleFormLink::GetKeyValues() {
   TdmSingle* dm = Form()->SingleModule();
   if (!dm || !dm->cdsMain->Active()) return Variant();
@@ -769,11 +786,6 @@ AnsiString TSingleFormLink::ExtractProgramID() {
   AnsiString id;
   Form()->TfrmRadical::ExtractProgramID(id);
   return id;
-}
-std::unique_ptr<TUDFFields> TSingleFormLink::LoadUserFieldDefinitions(const AnsiString&, const AnsiString&,
-                                                                      const AnsiString&) {
-  // The form defines no user fields of its own.
-  return nullptr;
 }
 #endif
 

@@ -5,6 +5,8 @@
 // record selection and batch print. The master-detail form builds on it.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,9 @@
 #include "framework/controls/XkDBComboBox.h"
 #include "framework/controls/XkvEdit.h"
 #include "framework/data/dmSingle.h"
+#if XKV_EDITION >= 9
+#include "framework/dialogs/ColorQBEForm.h"
+#endif
 #include "framework/forms/BaseCF.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/xml/XmlDocument.h"
@@ -38,12 +43,8 @@ public:
   TColorComponents* ColorComponents() override;
   AnsiString LastWhere() override;
   AnsiString LastOrder() override;
-  void OpenColorData(const AnsiString& Where, const AnsiString& Order) override;
-  void OpenColorDataForCurrent() override;
   Variant GetKeyValues() override;
   AnsiString ExtractProgramID() override;
-  std::unique_ptr<TUDFFields> LoadUserFieldDefinitions(const AnsiString& ProgramID, const AnsiString& Area,
-                                                       const AnsiString& RelatedFilter) override;
 #endif
 
 protected:
@@ -65,10 +66,6 @@ public:
   using TfrmBase::GetFormatDocument;
   using TfrmRadical::StartCondition;
   using TfrmRadical::ExtractProgramID;
-#if XKV_EDITION >= 9
-  using TfrmBase::OpenColorData;
-  using TfrmBase::OpenColorDataForCurrent;
-#endif
 
   // ---- the window resource
   xkv::TToolButton* btnOK;
@@ -271,6 +268,57 @@ public:
   void gdHeadMouseMove(xkv::TObject* Sender, xkv::TShiftState Shift, int X, int Y);
   void gdHeadMouseDown(xkv::TObject* Sender, xkv::TMouseButton Button, xkv::TShiftState Shift, int X, int Y);
   void gdHeadKeyUp(xkv::TObject* Sender, Word& Key, xkv::TShiftState Shift);
+  // ---- user-defined fields and colour conditions
+  // Binds the editors edUDFnn (and cboUDFnn) of the user fields cdsMain has and labels them from the
+  // definition labels of the master table, else "自定义项" with the rank among the bound fields.
+  void SetupUserFields() override;
+  // The button hints of the user-field editors: the look-up of their source, or the phrase picker.
+  void SetupUserFieldHints();
+  // F2 on a user field: the look-up of the source the format document gives the editor (or the grid's
+  // field), else the common-phrase picker; a cancelled picker leaves the field as it was.
+  void LookupUserField(TDataSet* DataSet, xkv::TDBEdit* Editor);
+  void LookupUserField(TDataSet* DataSet, TField* Field, const AnsiString& GridName);
+  void OpenF2Lookup(Word& Key, xkv::TWinControl* Control) override;
+#if XKV_EDITION >= 9
+  std::unique_ptr<TUDFFields> UserFields;  // area "Z01"
+  TColorQBEForm* ColorFilterForm = nullptr;
+
+  // The definitions of the program's area; RelatedFilter "Y" only those with related fields, "N"
+  // only those without, anything else all.
+  std::unique_ptr<TUDFFields> LoadUserFieldDefinitions(const AnsiString& ProgramID, const AnsiString& Area,
+                                                       const AnsiString& RelatedFilter) override;
+  // The definitions with related fields; every related form field recomputes its user fields when it
+  // changes, after the change handler it had.
+  std::unique_ptr<TUDFFields> HookUserFieldChanges(const AnsiString& ProgramID, const AnsiString& Area);
+  // One user-field value from the server: the related fields' texts, or for a name the form lacks its
+  // value in Values (nil: empty).
+  virtual void QueryUserFieldData(TUDFField* Definition, xkv::TStrings* Values, AnsiString& Value);
+  // Recomputes the header user fields that depend on Field.
+  virtual void AssignUserFieldValues(TField* Field);
+  // Recomputes every user field of DataSet from the values the copy links name.
+  void RefreshUserFieldValues(const AnsiString& ProgramID, const AnsiString& Area, TDataSet* DataSet,
+                              const Variant& SourceKeys);
+  // "TABLE.FIELD": the field of the form's data set of that table; nil.
+  virtual TField* FieldOfQualifiedName(const AnsiString& Name);
+
+  void LoadColorSettings(AnsiString& Xml);
+  virtual void CreateColorComponents(const AnsiString& Settings);
+  // The colour menu from the browse grid's conditions; false when there are none.
+  bool BuildColorConditionMenu();
+  void DrawColorConditionItem(xkv::TObject* Sender, xkv::TCanvas* Canvas, xkv::TRect Rect, bool Selected);
+  virtual void SelectColorCondition(xkv::TObject* Item);
+  // Narrows the browse grid to the ticked colour conditions within the user's last query, which stays
+  // the remembered one.
+  virtual void ApplyColorFilter();
+  void btnColorQueryClick(xkv::TObject* Sender);
+  bool OpenColorData(const AnsiString& Where, const AnsiString& Order) override;
+  // The colour data of the current document alone; the user's last query stays remembered.
+  bool OpenColorDataForCurrent() override;
+  // The browse grid's colour conditions; nil without them.
+  TColorConditions* HeadGridConditions() const;
+  // Colour management ends until the form closes.
+  void DropColorManagement();
+#endif
 
 protected:
   TdmSingle* SingleModule() const { return dynamic_cast<TdmSingle*>(DataModule); }
@@ -297,6 +345,20 @@ private:
   void BindPrintAndLinkHandlers();
   void ImportDocument(const xkv::TXmlNode& Document, const std::vector<AnsiString>& HeadFields,
                       const std::vector<AnsiString>& BodyFields);
+  TXkBtnDBEdit* UserFieldEditor(const AnsiString& FieldName) const;
+  void ApplyUserFieldLabel(TField* Field, const Variant& Labels, int Rank);
+  void RunUserFieldLookup(TDataSet* DataSet, TField* Field, const std::function<AnsiString(const char*)>& Setting);
+#if XKV_EDITION >= 9
+  // A related field's change: its own handler first, then the user fields that depend on it.
+  void UserFieldSourceChange(TField* Field);
+  void SetupColorManagement();
+  void FinishColorManagementShow();
+  void DrawColorCells(TField* Field, xkv::TFont* Font, xkv::TBrush* Brush);
+  void ShowColorHint(int X, int Y);
+  std::map<const TField*, xkv::TFieldNotifyEvent> hookedChanges_;
+  std::vector<const TField*> udfChain_;  // fields being recomputed in the current change
+  AnsiString colorHint_;                 // the hint the colour conditions gave the browse grid
+#endif
 };
 
 // The rows of a "SimpleSql" answer; none for an answer that is no array.

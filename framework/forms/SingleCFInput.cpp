@@ -177,7 +177,7 @@ int TfrmSingle::TitleImage(TField* Field) const {
 }
 
 void TfrmSingle::gdHeadCalcCellColors(xkv::TObject*, TField* Field, xkv::TGridDrawState, bool, xkv::TFont* Font,
-                                      xkv::TBrush*) {
+                                      [[maybe_unused]] xkv::TBrush* Brush) {
 #if XKV_EDITION >= 9
   Font->SetColor(xkv::clBlack);
   Font->SetStyle({});
@@ -186,6 +186,9 @@ void TfrmSingle::gdHeadCalcCellColors(xkv::TObject*, TField* Field, xkv::TGridDr
     Font->SetColor(xkv::clBlue);
     Font->SetStyle({xkv::fsUnderline});
   }
+#if XKV_EDITION >= 9
+  DrawColorCells(Field, Font, Brush);
+#endif
 }
 
 bool TfrmSingle::OnMultiSelectedColumn() const {

@@ -146,6 +146,9 @@ void TfrmSingle::TrackLinkCell(xkv::TwwDBGrid* Grid, xkv::TShiftState Shift, int
 
 void TfrmSingle::gdHeadMouseMove(xkv::TObject*, xkv::TShiftState Shift, int X, int Y) {
   TrackLinkCell(gdHead, Shift, X, Y);
+#if XKV_EDITION >= 9
+  ShowColorHint(X, Y);
+#endif
 }
 
 void TfrmSingle::gdHeadMouseDown(xkv::TObject*, xkv::TMouseButton Button, xkv::TShiftState, int, int) {

@@ -209,6 +209,19 @@ void TMenuItem::Click() {
   if (OnClick) OnClick(this);
 }
 
+void TMenuItem::DrawItem(TCanvas* canvas, const TRect& rect, bool selected) {
+  TMenu* menu = GetParentMenu();
+  if (menu && menu->OwnerDraw() && OnDrawItem) {
+    OnDrawItem(this, canvas, rect, selected);
+    return;
+  }
+  canvas->Brush()->SetColor(selected ? clHighlight : clMenu);
+  canvas->Font()->SetColor(selected ? clHighlightText : clMenuText);
+  canvas->FillRect(rect);
+  TRect textRect = rect;
+  canvas->DrawText(StripHotkey(caption_), textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
 AnsiString TMenuItem::Describe() const {
   AnsiString s = ClassName();
   if (!Name().empty()) s += " " + Name();

@@ -22,6 +22,9 @@ TShortCut TextToShortCut(const AnsiString& text);
 
 class TMenu;
 
+// Drawing of an owner-drawn item: the item, the canvas, the item's rectangle, whether it is selected.
+using TMenuDrawItemEvent = TEvent<TObject*, TCanvas*, TRect, bool>;
+
 class TMenuItem : public TComponent {
   XKV_CLASS(TMenuItem, TComponent)
 public:
@@ -73,9 +76,13 @@ public:
 
   // Runs the item: nothing when disabled; AutoCheck toggles Checked; then OnClick.
   virtual void Click();
+  // Paints the item into the rectangle: OnDrawItem in an owner-drawn menu, else the caption on the
+  // menu colour (the highlight when selected).
+  void DrawItem(TCanvas* canvas, const TRect& rect, bool selected);
   AnsiString Describe() const;
 
   TNotifyEvent OnClick;
+  TMenuDrawItemEvent OnDrawItem;
 
 private:
   friend class TMenu;

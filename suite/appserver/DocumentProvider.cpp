@@ -56,7 +56,7 @@ std::vector<TColorColumn> ReadColorColumns(const AnsiString& xml, const char* ar
     TColorColumn column{n.node().attribute("name").value(), {}};
     for (pugi::xml_node c : n.node().children("condition")) {
       AnsiString spec;
-      for (const char* key : {"bkcolor", "colorx"}) {
+      for (const char* key : {"bkcolor", "colorx", "msg"}) {
         AnsiString value = xkv::Trim(c.attribute(key).value());
         if (value.empty()) continue;
         if (!spec.empty()) spec += ';';

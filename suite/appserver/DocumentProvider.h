@@ -26,7 +26,7 @@ protected:
 // One colour condition: an SQL condition over the program's select and its colour text.
 struct TColorRule {
   AnsiString Condition;
-  AnsiString Spec;   // "bkcolor=n;colorx=n" (the parts the condition gives)
+  AnsiString Spec;   // "bkcolor=n;colorx=n;msg=text" (the parts the condition gives)
 };
 
 struct TColorColumn {

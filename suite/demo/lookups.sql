@@ -50,6 +50,15 @@ INSERT INTO ADMLK (LK001, LK002, LK003, LK004, LK005) VALUES
    'SELECT MA001, MA002 FROM ACTMA WHERE MA003 = ''Y'' AND MA001 LIKE ?1 || ''%'' AND (MA004 <> ''Y'' OR EXISTS '
    || '(SELECT 1 FROM ACTMB WHERE ACTMB.MB001 = ACTMA.MA001 AND ACTMB.MB002 = ?3)) ORDER BY MA001'),
 
+  -- User-field labels: [table] lists [field, label for the Chinese interfaces, label for others];
+  -- [table, field] a line field's label.
+  ('ADMMD', '03', '自定义栏位名称', 'SELECT MD002, MD003, MD004 FROM ADMMD WHERE MD001 = ?1 ORDER BY MD002', ''),
+  ('ADMMD', '02', '自定义栏位名称', 'SELECT MD003 FROM ADMMD WHERE MD001 = ?1 AND MD002 = ?2', ''),
+  -- Look-up links of the format documents: ["1", table, number] answers [table, number] of a look-up
+  -- window that exists.
+  ('F2LINK', '01', '查询链接',
+   'SELECT LK001, LK002 FROM ADMLK WHERE ?1 = ''1'' AND LK001 = ?2 AND LK002 = ?3 AND LK005 <> ''''', ''),
+
   -- Departments: [department] checks; the list by the typed beginning.
   ('CMSME', '01', '部门信息', 'SELECT ME002 FROM CMSME WHERE ME001 = ?1 AND ME003 = ''Y''',
    'SELECT ME001, ME002 FROM CMSME WHERE ME003 = ''Y'' AND ME001 LIKE ?1 || ''%'' ORDER BY ME001'),

@@ -31,10 +31,14 @@ public:
   vorn::TColorComponents* ColorComponents() override { return Colors; }
   AnsiString LastWhere() override { return "W"; }
   AnsiString LastOrder() override { return "O"; }
-  void OpenColorData(const AnsiString& Where, const AnsiString& Order) override {
+  bool OpenColorData(const AnsiString& Where, const AnsiString& Order) override {
     ColorOpens.push_back(Where + "|" + Order);
+    return true;
   }
-  void OpenColorDataForCurrent() override { ColorOpens.push_back("current"); }
+  bool OpenColorDataForCurrent() override {
+    ColorOpens.push_back("current");
+    return true;
+  }
   Variant GetKeyValues() override { return KeyValues; }
   AnsiString ExtractProgramID() override { return "VORN74"; }
   std::unique_ptr<vorn::TUDFFields> LoadUserFieldDefinitions(const AnsiString& ProgramID, const AnsiString& Area,

@@ -150,15 +150,16 @@ TEST_F(ServerTest, ColourDataHasOneTextPerComponent) {
   const Variant& fields = Fields(packet);
   EXPECT_EQ(FieldNames(fields), (std::vector<AnsiString>{"MB001", "MB002", "gdHead", "edMB006", "qryBodyColor"}));
   Variant split = FindRow(packet, "MB002", "5101");
-  EXPECT_EQ(ValueOf(split, fields, "gdHead").AsString(), "bkcolor=15794175;colorx=8388608");
-  EXPECT_EQ(ValueOf(FindRow(packet, "MB002", "5801"), fields, "gdHead").AsString(), "bkcolor=16777215;colorx=32768");
+  EXPECT_EQ(ValueOf(split, fields, "gdHead").AsString(), "bkcolor=15794175;colorx=8388608;msg=区分部门");
+  EXPECT_EQ(ValueOf(FindRow(packet, "MB002", "5801"), fields, "gdHead").AsString(),
+            "bkcolor=16777215;colorx=32768;msg=汇总开立");
   EXPECT_EQ(ValueOf(FindRow(packet, "MB002", "5102"), fields, "gdHead").AsString(), "");
   const Variant& nestedDefs = xkv::ProtocolPart(fields, 4, "f")[xkv::fdNested];
   EXPECT_EQ(FieldNames(nestedDefs), (std::vector<AnsiString>{"MC001", "MC002", "MC003", "gdBody1"}));
   const Variant& lines = ValueOf(split, fields, "qryBodyColor");
   ASSERT_EQ(xkv::ProtocolCount(lines, "lines"), 3);
   EXPECT_EQ(lines[0][3].AsString(), "");
-  EXPECT_EQ(lines[2][3].AsString(), "bkcolor=16777215;colorx=255");
+  EXPECT_EQ(lines[2][3].AsString(), "bkcolor=16777215;colorx=255;msg=未设贷方科目");
   EXPECT_EQ(xkv::ProtocolCount(Rows(c.Open("pvdColor", "VORMB.MB005 = 'Y'")), "rows"), 1);
 }
 

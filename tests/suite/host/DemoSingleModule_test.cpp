@@ -38,8 +38,8 @@ public:
   vorn::TColorComponents* ColorComponents() override { return nullptr; }
   AnsiString LastWhere() override { return ""; }
   AnsiString LastOrder() override { return ""; }
-  void OpenColorData(const AnsiString&, const AnsiString&) override {}
-  void OpenColorDataForCurrent() override {}
+  bool OpenColorData(const AnsiString&, const AnsiString&) override { return false; }
+  bool OpenColorDataForCurrent() override { return false; }
   Variant GetKeyValues() override { return Variant(); }
   AnsiString ExtractProgramID() override { return "VORN74"; }
   std::unique_ptr<vorn::TUDFFields> LoadUserFieldDefinitions(const AnsiString& ProgramID, const AnsiString& Area,
