@@ -388,11 +388,11 @@ void TfrmSingle::InitDataBinding() {
   pgHead->SetActivePageIndex(0);
   PageLastControls->Clear();
   GetPageLastControls(pgHead, PageLastControls.get(), LastHeadControl);
-  if (!SingleModule()) return;
 #if XKV_EDITION >= 9
+  if (!SingleModule()) return;
   UserFields = HookUserFieldChanges(TSingleFormLink::ExtractProgramID(), "Z01");
-#endif
   SetupUserFields();
+#endif
 }
 
 void TfrmSingle::InitFormSettings() {
@@ -429,7 +429,9 @@ void TfrmSingle::SetupQueryDialog() {
 void TfrmSingle::AfterFormShow() {
   TfrmBase::AfterFormShow();
   if (!SingleModule()) return;
+#if XKV_EDITION >= 9
   if (OpenMode != homView) SetupUserFieldHints();
+#endif
   const AnsiString condition = TfrmRadical::StartCondition;
   if (!condition.empty() && OpenMode != homImport) {
 #if XKV_EDITION >= 9

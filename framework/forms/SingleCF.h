@@ -269,6 +269,7 @@ public:
   void gdHeadMouseDown(xkv::TObject* Sender, xkv::TMouseButton Button, xkv::TShiftState Shift, int X, int Y);
   void gdHeadKeyUp(xkv::TObject* Sender, Word& Key, xkv::TShiftState Shift);
   // ---- user-defined fields and colour conditions
+#if XKV_EDITION >= 9
   // Binds the editors edUDFnn (and cboUDFnn) of the user fields cdsMain has and labels them from the
   // definition labels of the master table, else "自定义项" with the rank among the bound fields.
   void SetupUserFields() override;
@@ -279,7 +280,6 @@ public:
   void LookupUserField(TDataSet* DataSet, xkv::TDBEdit* Editor);
   void LookupUserField(TDataSet* DataSet, TField* Field, const AnsiString& GridName);
   void OpenF2Lookup(Word& Key, xkv::TWinControl* Control) override;
-#if XKV_EDITION >= 9
   std::unique_ptr<TUDFFields> UserFields;  // area "Z01"
   TColorQBEForm* ColorFilterForm = nullptr;
 
@@ -345,10 +345,10 @@ private:
   void BindPrintAndLinkHandlers();
   void ImportDocument(const xkv::TXmlNode& Document, const std::vector<AnsiString>& HeadFields,
                       const std::vector<AnsiString>& BodyFields);
+#if XKV_EDITION >= 9
   TXkBtnDBEdit* UserFieldEditor(const AnsiString& FieldName) const;
   void ApplyUserFieldLabel(TField* Field, const Variant& Labels, int Rank);
-  void RunUserFieldLookup(TDataSet* DataSet, TField* Field, const std::function<AnsiString(const char*)>& Setting);
-#if XKV_EDITION >= 9
+  void RunUserFieldLookup(TDataSet* DataSet, TField* Field, const std::function<AnsiString(const char*)>& SettingOf);
   // A related field's change: its own handler first, then the user fields that depend on it.
   void UserFieldSourceChange(TField* Field);
   void SetupColorManagement();

@@ -1,7 +1,7 @@
 // The single-table form's user-defined fields: the editors of the page tbsUDF bound and labelled from
-// the definition labels, their F2 look-ups and the common-phrase picker, and, in edition 9, the
-// definitions read from the suite's tables, the recomputation of a user field when a field it depends
-// on changes, and the refresh of every user field from the copy links.
+// the definition labels, their F2 look-ups and the common-phrase picker, the definitions read from
+// the suite's tables, the recomputation of a user field when a field it depends on changes, and the
+// refresh of every user field from the copy links. Edition 8 has no user-defined fields.
 #include <algorithm>
 
 #include "framework/base/CompUtils.h"
@@ -31,7 +31,6 @@ AnsiString Setting(const AnsiString& Text) { return Text == kNoSetting ? AnsiStr
 
 bool IsLookupSource(const AnsiString& Source) { return !Source.empty() && Source != "Custom"; }
 
-#if XKV_EDITION >= 9
 AnsiString Quoted(const AnsiString& Text) { return "'" + ReplaceAll(Text, "'", "''", false) + "'"; }
 
 const char* RelatedFilter(const AnsiString& Related) {
@@ -50,7 +49,6 @@ void ReportUserFieldError(TBrokers* Brokers, TField* Target, bool& Reported) {
       GetPackageMessage(false, "TfrmSingle", "sUDFError", "自定义栏位(%s)赋值错误，可能是类型不匹配！！");
   Brokers->ShowMsg("E", "000032", {xkv::Format(text, {Target->DisplayLabel()})});
 }
-#endif
 
 }  // namespace
 
@@ -74,23 +72,19 @@ void TfrmSingle::SetupUserFields() {
     editor->SetDataSource(dm->dsMain);
     editor->SetDataField(name);
     field->SetVisible(false);
-#if XKV_EDITION >= 9
     auto* combo = dynamic_cast<TXkDBComboBox*>(FindComponent("cbo" + name));
     if (combo) {
       combo->SetDataSource(dm->dsMain);
       combo->SetDataField(name);
       combo->SetLeft(-1000);
     }
-#endif
     if (!asked) {
       asked = true;
       Brokers->QueryByValidator("ADMMD", "03", xkv::VarArrayOf({Brokers->ServerParams->Values("M11_TABLE")}), labels);
     }
     ApplyUserFieldLabel(field, labels, rank++);
     editor->SetCaption(field->DisplayLabel());
-#if XKV_EDITION >= 9
     if (combo) combo->SetCaption(field->DisplayLabel());
-#endif
   }
 }
 
@@ -164,22 +158,23 @@ void TfrmSingle::LookupUserField(TDataSet* DataSet, TField* Field, const AnsiStr
 }
 
 void TfrmSingle::RunUserFieldLookup(TDataSet* DataSet, TField* Field,
-                                    const std::function<AnsiString(const char*)>& Setting) {
+                                    const std::function<AnsiString(const char*)>& SettingOf) {
+  if (!IsEditing()) return;
   AnsiString chosen;
-  if (IsLookupSource(Setting("DataSource"))) {
-    AnsiString file = Setting("RefFileID"), part;
+  if (IsLookupSource(SettingOf("DataSource"))) {
+    AnsiString file = SettingOf("RefFileID"), part;
     CutHead(file, "-", part);
     Variant link;
     if (!Brokers->CheckByValidator("F2LINK", "01", xkv::VarArrayOf({"1", part, file}), link) || !link.IsArray()) return;
     // The look-up's parameters: the texts of the fields RefCondID names, as many as it takes.
     Variant values = xkv::VarArrayCreate({{0, kLookupValueCount - 1}});
     for (int i = 0; i < kLookupValueCount; ++i) values[i] = AnsiString();
-    const std::vector<AnsiString> names = SplitNonEmpty(Setting("RefCondID"), ",");
+    const std::vector<AnsiString> names = SplitNonEmpty(SettingOf("RefCondID"), ",");
     for (size_t i = 0; i < names.size() && i < static_cast<size_t>(kLookupValueCount); ++i)
       if (TField* source = DataSet->FindField(xkv::Trim(names[i]))) values[static_cast<int>(i)] = source->Text();
     Variant rows;
     Brokers->F2Lookup(link[link.LowBound(1)], link[link.LowBound(1) + 1], values, "", false, false, 0,
-                      Setting("RefFieldID"), Setting("F2FieldID"), Setting("F2Field"), rows);
+                      SettingOf("RefFieldID"), SettingOf("F2FieldID"), SettingOf("F2Field"), rows);
     if (!rows.IsArray() || rows.HighBound(1) < rows.LowBound(1)) return;
     const Variant& row = rows[rows.LowBound(1)];
     if (!row.IsArray()) return;
@@ -190,12 +185,10 @@ void TfrmSingle::RunUserFieldLookup(TDataSet* DataSet, TField* Field,
     chosen = Brokers->PickPhrase(Field->Text());
     if (chosen.empty()) return;
   }
-  if (!IsEditing()) return;
   if (!IsEditingState(DataSet)) DataSet->Edit();
   AssignFieldText(Field, chosen, true);
 }
 
-#if XKV_EDITION >= 9
 // ------------------------------------------------------------------ definitions
 
 std::unique_ptr<TUDFFields> TfrmSingle::LoadUserFieldDefinitions(const AnsiString& ProgramID, const AnsiString& Area,
@@ -338,6 +331,5 @@ void TfrmSingle::RefreshUserFieldValues(const AnsiString& ProgramID, const AnsiS
     }
   }
 }
-#endif
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 // hints, F2 look-ups and the phrase picker, recomputation when a related field changes (definitions
 // that name each other stop), a value a field cannot take, the refresh from the copy links and the
 // reading of qualified names.
+#if XKV_EDITION >= 9
 #include "framework/base/CompUtils.h"
 #include "tests/framework/forms/UserFieldForm.h"
 
@@ -12,7 +13,7 @@ using vorn::homModify;
 using vorn::homNormal;
 using vorn::homView;
 
-constexpr int kTextUserFields = XKV_EDITION >= 9 ? 12 : 6;
+constexpr int kTextUserFields = 12;
 
 TEST_F(UserFieldFormTest, UserFieldsAreLabelledFromTheDefinitionsOrByTheirRank) {
   Open(homNormal);
@@ -30,11 +31,9 @@ TEST_F(UserFieldFormTest, UserFieldsAreLabelledFromTheDefinitionsOrByTheirRank) 
     EXPECT_FALSE(form->Field(name)->Visible()) << "not a column of the browse grid";
     EXPECT_EQ(form->Editor(AnsiString("ed") + name)->DataSource(), form->Module->dsMain);
   }
-#if XKV_EDITION >= 9
   EXPECT_EQ(form->UserFieldCombos[0]->DataField(), "UDF01");
   EXPECT_EQ(form->UserFieldCombos[0]->Left(), -1000);
   EXPECT_EQ(form->UserFieldCombos[0]->Caption(), "备用说明");
-#endif
   form->XkConverter->UICodePage = "437";
   form->SetupUserFields();
   EXPECT_EQ(form->Editor("edUDF01")->Caption(), "Spare note") << "other interfaces take the third column";
@@ -91,7 +90,6 @@ TEST_F(UserFieldFormTest, ALookupConditionOfMoreThanTenFieldsTakesTheFirstTen) {
   EXPECT_EQ(form->Field("UDF04")->AsString(), "1405,库存商品");
 }
 
-#if XKV_EDITION >= 9
 TEST_F(UserFieldFormTest, ChangingARelatedFieldRecomputesItsUserFieldsAfterItsOwnHandler) {
   Open(homModify, "VORMB.MB002 = '5101'");
   form->Field("MB006")->SetAsString("1405");
@@ -144,7 +142,7 @@ TEST_F(UserFieldFormTest, AQualifiedNameNamesTheFieldBetweenTheFirstAndSecondDot
     EXPECT_EQ(found ? found->FieldName() : AnsiString("nil"), field ? field : "nil");
   }
 }
-#endif
 
 }  // namespace
 }  // namespace udftest
+#endif
