@@ -359,7 +359,7 @@ void TfrmDouble::InitDataBinding() {
   TfrmSingle::InitDataBinding();
   AnsiString id;
   GetProgramID(id);
-  BodyUserFields = TSingleFormLink::LoadUserFieldDefinitions(id, "Z01D", "Y");
+  BodyUserFields = HookUserFieldChanges(id, "Z01D");
 }
 #else
 void TfrmDouble::InitDataBinding() { TfrmSingle::InitDataBinding(); }
