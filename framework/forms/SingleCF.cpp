@@ -43,7 +43,12 @@ XKV_DEFINE_CLASS(TfrmSingle, TfrmBase,
                      .Handler("MenuItemVoucherFormatClick", &TfrmSingle::MenuItemVoucherFormatClick)
                      .Handler("gdHeadMouseMove", &TfrmSingle::gdHeadMouseMove)
                      .Handler("gdHeadMouseDown", &TfrmSingle::gdHeadMouseDown)
-                     .Handler("gdHeadKeyUp", &TfrmSingle::gdHeadKeyUp))
+                     .Handler("gdHeadKeyUp", &TfrmSingle::gdHeadKeyUp)
+                     .Handler("gdHeadCalcTitleAttributes", &TfrmSingle::gdHeadCalcTitleAttributes)
+                     .Handler("gdHeadCalcTitleImage", &TfrmSingle::gdHeadCalcTitleImage)
+                     .Handler("miTable2ExcelClick", &TfrmSingle::miTable2ExcelClick)
+                     .Handler("miTable2Excel2Click", &TfrmSingle::miTable2Excel2Click)
+                     .Handler("miOptionsClick", &TfrmSingle::miOptionsClick))
 
 namespace {
 
@@ -89,9 +94,9 @@ const ItemDef kItems[] = {
      11, true},
     {&TfrmSingle::miExport, nullptr, nullptr, "miExport", "汇出(&E)", 0, false, nullptr, -1, true},
     {&TfrmSingle::miTable2Excel, nullptr, &TfrmSingle::miExport, "miTable2Excel", "资料转Excel(含格式)", xkv::VK_F1,
-     true, nullptr, -1, true},
+     true, &TfrmSingle::miTable2ExcelClick, -1, true},
     {&TfrmSingle::miTable2Excel2, nullptr, &TfrmSingle::miExport, "miTable2Excel2", "资料转Excel(不含格式)", xkv::VK_F2,
-     true, nullptr, -1, true},
+     true, &TfrmSingle::miTable2Excel2Click, -1, true},
     {&TfrmSingle::P1, nullptr, nullptr, "P1", "整批处理(&P)", 0, false, &TfrmSingle::P1Click, -1, true},
     {&TfrmSingle::miBBPrint, nullptr, &TfrmSingle::P1, "miBBPrint", "整批打印", 0, false, &TfrmSingle::miBBPrintClick,
      -1, true},
@@ -105,7 +110,8 @@ const ItemDef kItems[] = {
     {&TfrmSingle::miCacl, nullptr, &TfrmSingle::miTools, "miCacl", "计算器", 0, false, &TfrmSingle::miCaclClick, -1,
      true},
 #endif
-    {&TfrmSingle::miOptions, nullptr, &TfrmSingle::miTools, "miOptions", "选项(&O)", 0, false, nullptr, -1, true},
+    {&TfrmSingle::miOptions, nullptr, &TfrmSingle::miTools, "miOptions", "选项(&O)", 0, false, &TfrmSingle::miOptionsClick, -1,
+     true},
 };
 
 TMenuItem* NewItem(TfrmSingle* Form, const char* Name, const char* Caption) {
@@ -171,6 +177,7 @@ void TfrmSingle::BuildSingleResource() {
   imgSingle = NewImageList(this, "imgSingle");
 #endif
   SortMapList = NewImageList(this, "SortMapList");
+  BuildImageLists();
   BuildPopups();
   BuildSingleMenu();
   pnlHead = xkv::New<xkv::TPanel>(this);
@@ -256,6 +263,7 @@ void TfrmSingle::BuildPages() {
   gdHead->SetFixedCols(0);
   gdHead->SetReadOnly(true);
   gdHead->SetTitleButtons(true);
+  gdHead->SetTitleImageList(SortMapList);
   gdHead->SetOptions({xkv::dgEditing, xkv::dgTitles, xkv::dgIndicator, xkv::dgColumnResize, xkv::dgColLines,
                       xkv::dgRowLines, xkv::dgTabs, xkv::dgAlwaysShowSelection, xkv::dgConfirmDelete,
                       xkv::dgCancelOnExit, xkv::dgWordWrap, xkv::dgMultiSelect});
@@ -303,6 +311,8 @@ void TfrmSingle::BindSingleHandlers() {
   gdHead->OnDblClick = xkv::Bind(this, &TfrmSingle::gdHeadDblClick);
   gdHead->OnKeyDown = xkv::Bind(this, &TfrmSingle::gdHeadKeyDown);
   BindPrintAndLinkHandlers();
+  gdHead->OnCalcTitleAttributes = xkv::Bind(this, &TfrmSingle::gdHeadCalcTitleAttributes);
+  gdHead->OnCalcTitleImage = xkv::Bind(this, &TfrmSingle::gdHeadCalcTitleImage);
 }
 
 // ------------------------------------------------------------------ creation, start, show and close
@@ -703,6 +713,73 @@ TField* TfrmSingle::FieldOfTable(const AnsiString& Table, const AnsiString& Fiel
 
 void TfrmSingle::miOKClick(TObject*) { DoSave(); }
 void TfrmSingle::miCancelClick(TObject*) { DoCancel(true); }
+
+void TfrmSingle::miTable2ExcelClick(TObject*) {
+  if (TdmSingle* dm = SingleModule()) dm->ExportToExcel(dm->cdsMain, true);
+}
+
+void TfrmSingle::miTable2Excel2Click(TObject*) {
+  if (TdmSingle* dm = SingleModule()) dm->ExportToXlsFile(dm->cdsMain);
+}
+
+void TfrmSingle::NewDocumentNo(AnsiString& Number) {
+  try {
+    TdmSingle* dm = SingleModule();
+    TField* dateField = dm->DocDateField.empty() ? nullptr : dm->cdsMain->FindField(dm->DocDateField);
+    AnsiString dateText;
+    if (!dateField) {
+      dateText = DateToTextByKind(DateFormatCode, "", xkv::Date());
+    } else if (dateField->DataType() == xkv::ftDate || dateField->DataType() == xkv::ftDateTime ||
+               dateField->DataType() == xkv::ftTime) {
+      dateText = xkv::FormatDateTime("yyyymmdd", dateField->AsDateTime());
+    } else {
+      dateText = DateToTextByKind(DateFormatCode, "", DateFromYYYYMMDD(dateField->AsString()));
+    }
+    Brokers->FetchMaxSeq(dm->cdsMain, dm->MasterTable, dm->KeyFields, dateText, Number);
+  } catch (const std::exception&) {
+    Number = "unknown";
+    Brokers->ShowMsg("E", "000033", {});
+  }
+}
+
+// ------------------------------------------------------------------ user options
+
+void TfrmSingle::miOptionsClick(TObject*) {
+  auto* dialog = xkv::New<TfrmOptions>(this);
+  try {
+    if (dialog->ShowModal() == xkv::mrOk) TakeOptions(dialog);
+  } catch (...) {
+    dialog->Free();
+    throw;
+  }
+  dialog->Free();
+}
+
+void TfrmSingle::TakeOptions(const TfrmOptions* Dialog) {
+  IsKeepOnAdd = Dialog->GetKeepOnAdd();
+  IsFocusPageOne = Dialog->GetFocusPageOne();
+#if XKV_EDITION >= 9
+  if (ColorComponents && !Dialog->GetColorManage()) {
+    ColorComponents->RestoreAll();
+    ColorQueryButton->SetVisible(false);
+    IsColorManage = false;
+    LayoutToolBar(ToolBar1);
+  }
+#endif
+  TdmSingle* dm = SingleModule();
+  if (!dm) return;
+  dm->MoneyFieldAutoZero = Dialog->GetMoneyAutoZero();
+  dm->MoneyFieldThousand = Dialog->GetMoneyThousand();
+  dm->QuantityFieldAutoZero = Dialog->GetNumberAutoZero();
+  dm->QuantityFieldThousand = Dialog->GetNumberThousand();
+  for (int i = 0; i < dm->ComponentCount(); ++i) {
+    auto* source = dynamic_cast<xkv::TDataSource*>(dm->Components(i));
+    if (!source) continue;
+    TDataSet* dataSet = source->DataSet();
+    source->SetDataSet(nullptr);
+    source->SetDataSet(dataSet);
+  }
+}
 
 // ------------------------------------------------------------------ saved query conditions
 

@@ -18,6 +18,7 @@
 #if XKV_EDITION >= 9
 #include "framework/dialogs/ColorQBEForm.h"
 #endif
+#include "framework/dialogs/Options.h"
 #include "framework/forms/BaseCF.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/xml/XmlDocument.h"
@@ -167,6 +168,9 @@ public:
   virtual void GetLinkFieldMap(const AnsiString& Program, const AnsiString& SourceTable, const AnsiString& OtherTable,
                                const AnsiString& LinkNo, const AnsiString& Where, AnsiString& Text);
 #endif
+  // A document number from the counter service for concrete forms, dated by the data module's
+  // document date field (today without one); "unknown" after E 000033 when the service fails.
+  virtual void NewDocumentNo(AnsiString& Number);
 
   // ---- overrides
   void InitDataBinding() override;
@@ -213,6 +217,10 @@ public:
   void miBBPrintClick(xkv::TObject* Sender);
   void miBBSelectAllClick(xkv::TObject* Sender);
   void miBBUnSelectAllClick(xkv::TObject* Sender);
+  void miTable2ExcelClick(xkv::TObject* Sender);
+  void miTable2Excel2Click(xkv::TObject* Sender);
+  // The user options dialog; after OK the form and its data module take its choices.
+  void miOptionsClick(xkv::TObject* Sender);
 #if XKV_EDITION >= 9
   void btnCalcClick(xkv::TObject* Sender);
   void miCaclClick(xkv::TObject* Sender);
@@ -223,6 +231,8 @@ public:
   void gdHeadColEnter(xkv::TObject* Sender);
   void gdHeadDblClick(xkv::TObject* Sender);
   void gdHeadKeyDown(xkv::TObject* Sender, Word& Key, xkv::TShiftState Shift);
+  void gdHeadCalcTitleAttributes(xkv::TObject* Sender, TField* Field, xkv::TFont* Font, xkv::TBrush* Brush);
+  void gdHeadCalcTitleImage(xkv::TObject* Sender, TField* Field, int& ImageIndex);
   // The title colour and sort mark of a browse-grid column.
   xkv::TColor TitleColor(TField* Field) const;
   int TitleImage(TField* Field) const;
@@ -326,6 +336,7 @@ protected:
 private:
   friend class TSingleFormLink;
   void BuildSingleResource();
+  void BuildImageLists();
   void BuildPages();
   void BuildUserFieldPage();
   void BuildSingleMenu();
@@ -359,6 +370,8 @@ private:
   std::vector<const TField*> udfChain_;  // fields being recomputed in the current change
   AnsiString colorHint_;                 // the hint the colour conditions gave the browse grid
 #endif
+  // The options dialog's choices after OK.
+  void TakeOptions(const TfrmOptions* Dialog);
 };
 
 // The rows of a "SimpleSql" answer; none for an answer that is no array.

@@ -5,6 +5,7 @@
 #include "framework/data/KnlBase.h"
 #include "framework/services/libStrs.h"
 #include "framework/forms/SingleCF.h"
+#include "platform/dbctrls/wwDBComboBox.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
@@ -145,6 +146,9 @@ void TfrmSingle::OpenCalculator(xkv::TWinControl* Control) {
       TField* field = grid->SelectedField();
       const AnsiString result = Brokers->ShowCalculator(field ? field->Text() : AnsiString());
       if (!result.empty() && field && !field->ReadOnly()) PutCalculatorResult(field, result);
+    } else if (auto* pack = dynamic_cast<xkv::TwwDBComboBox*>(Control)) {
+      // The pack's edits are combo boxes: they offer the calculator on their text and keep their value.
+      Brokers->ShowCalculator(pack->Text());
     } else if (auto* plain = dynamic_cast<xkv::TCustomEdit*>(Control)) {
       const AnsiString result = Brokers->ShowCalculator(plain->Text());
       if (!result.empty() && plain->Enabled()) plain->SetText(result);
@@ -189,6 +193,15 @@ void TfrmSingle::gdHeadCalcCellColors(xkv::TObject*, TField* Field, xkv::TGridDr
 #if XKV_EDITION >= 9
   DrawColorCells(Field, Font, Brush);
 #endif
+}
+
+void TfrmSingle::gdHeadCalcTitleAttributes(xkv::TObject*, TField* Field, xkv::TFont*, xkv::TBrush* Brush) {
+  Brush->SetColor(TitleColor(Field));
+}
+
+void TfrmSingle::gdHeadCalcTitleImage(xkv::TObject*, TField* Field, int& ImageIndex) {
+  const int image = TitleImage(Field);
+  if (image >= 0) ImageIndex = image;
 }
 
 bool TfrmSingle::OnMultiSelectedColumn() const {

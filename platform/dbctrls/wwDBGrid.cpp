@@ -97,6 +97,7 @@ void TwwDBGrid::Notification(TComponent* component, TOperation operation) {
   if (operation != opRemove) return;
   if (dataLink_ && component == dataLink_->DataSource()) SetDataSource(nullptr);
   if (component == customEditor_) customEditor_ = nullptr;
+  if (component == titleImageList_) titleImageList_ = nullptr;
 }
 
 void TwwDBGrid::SetOptions(TwwDBGridOptions v) {
@@ -508,6 +509,7 @@ void TwwDBGrid::DoExit() {
 
 void TwwDBGrid::Paint() {
   painted_.clear();
+  paintedTitles_.clear();
   inherited::Paint();
 }
 
@@ -517,12 +519,34 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
   else DrawDataCellAt(col, row, rect, state);
 }
 
+void TwwDBGrid::SetTitleImageList(TCustomImageList* v) {
+  if (titleImageList_ == v) return;
+  if (titleImageList_) titleImageList_->RemoveFreeNotification(this);
+  titleImageList_ = v;
+  if (v) v->FreeNotification(this);
+  Invalidate();
+}
+
+// A data column's title: the colours and the image its events give, the image at the right edge.
 void TwwDBGrid::DrawTitleCell(int col, const TRect& rect) {
   TCanvas* c = Canvas();
   c->Brush()->SetColor(titleColor_);
-  c->FillRect(rect);
   int index = col - IndicatorOffset();
-  if (index >= 0 && index < FieldCount()) c->TextRect(rect, rect.Left + kCellMargin, rect.Top + kCellMargin, columns_[index].Title);
+  if (index < 0 || index >= FieldCount()) {
+    c->FillRect(rect);
+    return;
+  }
+  const Column& column = columns_[index];
+  int image = -1;
+  if (column.Field) {
+    if (OnCalcTitleAttributes) OnCalcTitleAttributes(this, column.Field, c->Font(), c->Brush());
+    if (OnCalcTitleImage) OnCalcTitleImage(this, column.Field, image);
+  }
+  c->FillRect(rect);
+  c->TextRect(rect, rect.Left + kCellMargin, rect.Top + kCellMargin, column.Title);
+  if (image >= 0 && titleImageList_)
+    titleImageList_->Draw(c, rect.Right - titleImageList_->Width(), rect.Top, image);
+  paintedTitles_.push_back({column.Title, c->Brush()->Color(), image});
 }
 
 // The indicator: ">" at the current record, "*" while it is being inserted, "I" while edited.
@@ -598,6 +622,11 @@ AnsiString TwwDBGrid::DescribeValue() const {
     last = cell.Row;
     s += " " + cell.Text + "{" + ColorToString(cell.Brush) + "/" + ColorToString(cell.FontColor) +
          (cell.Style.Contains(fsBold) ? ",bold" : "") + (cell.Style.Contains(fsItalic) ? ",italic" : "") + "}";
+  }
+  for (const PaintedTitle& title : paintedTitles_) {
+    if (title.Brush == titleColor_ && title.Image < 0) continue;
+    s += " | title " + title.Text + "{" + ColorToString(title.Brush) + "}";
+    if (title.Image >= 0) s += " image " + IntToStr(title.Image);
   }
   return s;
 }

@@ -11,6 +11,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/classes/StringList.h"
 #include "platform/ui/Grids.h"
+#include "platform/ui/ImgList.h"
 
 namespace xkv {
 
@@ -27,6 +28,9 @@ class TwwDBGrid;
 using TCalcCellColorsEvent = TEvent<TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*>;
 using TDrawDataCellEvent = TEvent<TObject*, const TRect&, TField*, TGridDrawState>;
 using TTitleButtonClickEvent = TEvent<TObject*, AnsiString>;
+// A column title's colours (the brush starts at TitleColor) and its image (-1: none).
+using TCalcTitleAttributesEvent = TEvent<TObject*, TField*, TFont*, TBrush*>;
+using TCalcTitleImageEvent = TEvent<TObject*, TField*, int&>;
 
 // The grid's data link: keeps the window of rows the grid shows and passes every change on.
 class TwwGridDataLink : public TDataLink {
@@ -73,6 +77,9 @@ public:
   void SetTitleColor(TColor v);
   bool TitleButtons() const { return titleButtons_; }
   void SetTitleButtons(bool v) { titleButtons_ = v; }
+  // The images OnCalcTitleImage picks from, drawn at the right of a title.
+  TCustomImageList* TitleImageList() const { return titleImageList_; }
+  void SetTitleImageList(TCustomImageList* v);
   // The shown fields as lines "FIELD", or "FIELD<tab>width<tab>title"; empty: every visible field.
   TStrings* Selected() const { return selected_.get(); }
   void SetSelected(TStrings* v);
@@ -117,6 +124,8 @@ public:
   TCalcCellColorsEvent OnCalcCellColors;
   TDrawDataCellEvent OnDrawDataCell;
   TTitleButtonClickEvent OnTitleButtonClick;
+  TCalcTitleAttributesEvent OnCalcTitleAttributes;
+  TCalcTitleImageEvent OnCalcTitleImage;
   TNotifyEvent OnColEnter;
   TNotifyEvent OnColExit;
 
@@ -160,6 +169,11 @@ private:
     TColor FontColor;
     TFontStyles Style;
   };
+  struct PaintedTitle {
+    AnsiString Text;
+    TColor Brush;
+    int Image;
+  };
   enum TCellControl { ccText, ccCheckBox, ccCustomEdit };
 
   // The link's events.
@@ -201,6 +215,8 @@ private:
   int syncing_ = 0;
   TWinControl* customEditor_ = nullptr;
   std::vector<PaintedCell> painted_;
+  std::vector<PaintedTitle> paintedTitles_;
+  TCustomImageList* titleImageList_ = nullptr;
 };
 
 }  // namespace xkv

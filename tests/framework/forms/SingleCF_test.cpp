@@ -4,6 +4,8 @@
 // query conditions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "framework/base/CompUtils.h"
@@ -11,6 +13,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/dbctrls/wwDBComboBox.h"
+#include "support/XlsReader.h"
 #include "tests/suite/host/DemoInstallation.h"
 
 using xkv::AnsiString;
@@ -20,31 +24,17 @@ using vorn::esAdd;
 using vorn::esBrowse;
 using vorn::esModify;
 
+namespace demosingle {
+XKV_DEFINE_CLASS(TfrmDemoSingle, vorn::TfrmSingle)
+}  // namespace demosingle
+
 namespace {
 
-// A concrete settings form: a second header page with the remark, the split flag and the amount
-// field UDF51 after the first page's key fields.
-class TfrmDemoSingle : public vorn::TfrmSingle {
+// The demo settings form with its documents printed into a list; a print can be made to fail.
+class TfrmDemoSingle : public demosingle::TfrmDemoSingle {
 public:
-  explicit TfrmDemoSingle(xkv::TComponent* owner) : vorn::TfrmSingle(owner) {
+  explicit TfrmDemoSingle(xkv::TComponent* owner) : demosingle::TfrmDemoSingle(owner) {
     SetModuleFileName("/opt/host/VORN74C.so");
-    Module = xkv::New<hosttest::TDemoSingleModule>(this);
-    DataModule = Module;
-    tbsHead2 = xkv::New<xkv::TTabSheet>(this);
-    tbsHead2->SetName("tbsHead2");
-    tbsHead2->SetPageControl(pgHead);
-    tbsHead2->SetPageIndex(1);
-    const std::pair<xkv::TTabSheet*, const char*> edits[] = {
-        {tbsHead1, "MB001"}, {tbsHead1, "MB002"}, {tbsHead2, "MB019"}, {tbsHead2, "UDF51"}};
-    for (const auto& [page, field] : edits) {
-      auto* edit = xkv::New<vorn::TXkBtnDBEdit>(this);
-      edit->SetName(AnsiString("edt") + field);
-      edit->SetParent(page);
-      edit->SetDataSource(Module->dsMain);
-      edit->SetDataField(field);
-      Edits.push_back(edit);
-    }
-    FirstAddControl = Edits[0];
   }
   xkv::TField* Field(const char* name) const { return Module->cdsMain->FieldByName(name); }
   vorn::TXkBtnDBEdit* Edit(const char* field) const {
@@ -59,9 +49,6 @@ public:
   }
   int FailPrintAt = 0;
   std::vector<AnsiString> PrintedKeys;
-  hosttest::TDemoSingleModule* Module;
-  xkv::TTabSheet* tbsHead2;
-  std::vector<vorn::TXkBtnDBEdit*> Edits;
 };
 
 class SingleFormTest : public hosttest::DemoServerTest {
@@ -279,6 +266,16 @@ TEST_F(SingleFormTest, CalculatorKeysOpenTheCalculatorOnlyOnNumericFields) {
   xkv::Application()->Input().KeyPress('+');
   EXPECT_EQ(form->Edit("MB019")->Text(), "+") << "a text field types the sign";
   EXPECT_EQ(xkv::DialogService().PendingChoices(), 0u);
+
+  // A combo box of the component pack offers the calculator and keeps its value.
+  auto* combo = xkv::New<xkv::TwwDBComboBox>(form);
+  combo->SetParent(form->tbsHead2);
+  combo->SetDataSource(form->Module->dsMain);
+  combo->SetDataField("UDF51");
+  xkv::DialogService().QueueChoice("99");
+  form->OpenCalculator(combo);
+  EXPECT_EQ(xkv::DialogService().PendingChoices(), 0u) << "the calculator was shown";
+  EXPECT_DOUBLE_EQ(form->Field("UDF51")->AsFloat(), 7);
 }
 #endif
 
@@ -298,6 +295,14 @@ TEST_F(SingleFormTest, TitleClicksSortTheBrowseGridExceptOnTheSelectionColumn) {
   EXPECT_EQ(form->TitleImage(form->Field("MB002")), 1);
   EXPECT_EQ(form->TitleColor(form->Field("MB002")), vorn::kKeyFieldColor);
   EXPECT_NE(form->TitleColor(form->Field("MB019")), vorn::kKeyFieldColor);
+  // Painted: the key titles coloured, the descending mark on the sorted one only.
+  form->pgHead->SetActivePage(form->tbsBrowse);
+  form->gdHead->Repaint();
+  const AnsiString grid = form->gdHead->Describe();
+  const AnsiString keyTitle = "{" + xkv::ColorToString(vorn::kKeyFieldColor) + "}";
+  EXPECT_NE(grid.find(keyTitle + " image 1"), AnsiString::npos) << grid;
+  EXPECT_EQ(grid.find("image 0"), AnsiString::npos) << grid;
+  EXPECT_EQ(form->SortMapList->Count(), 2);
   form->gdHeadTitleButtonClick(form->gdHead, "multiselected");
   EXPECT_EQ(firstKey(), "5802") << "the selection column does not sort";
 }
@@ -326,6 +331,83 @@ TEST_F(SingleFormTest, BatchPrintPrintsTheSelectedDocumentsAndAnErrorLeavesTheSe
   form->miBBPrintClick(form);
   EXPECT_EQ(form->PrintedKeys, (std::vector<AnsiString>{"5101", last}));
   EXPECT_TRUE(form->gdHead->SelectedList().empty());
+}
+
+// ------------------------------------------------------------------ exports, options, document numbers
+
+TEST_F(SingleFormTest, TheExportMenuWritesTheBrowsedDocumentsWithAndWithoutFormats) {
+  std::ofstream(folder / "registry.ini", std::ios::app)
+      << "\n[HKEY_CLASSES_ROOT\\Excel.Application]\nLibrary=" XKV_BINARY_DIR "/ExcelApp.so\n";
+  xkv::RegisterComServer("Excel.Application", nullptr);
+  Open(vorn::homNormal, Variant(), "VORMB.MB001 = 'Y4'");
+  const int rows = form->Module->cdsMain->RecordCount();
+  const std::string exports = folder / "client/c_data/U01/";
+  for (xkv::TMenuItem* item : {form->miTable2Excel, form->miTable2Excel2}) {
+    SCOPED_TRACE(item->Name());
+    std::filesystem::remove_all(exports);
+    xkv::DialogService().QueueAnswer("No");
+    item->Click();
+    ASSERT_TRUE(std::filesystem::exists(exports));
+    std::vector<std::filesystem::path> files(std::filesystem::directory_iterator(exports), {});
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<std::string> last = testsupport::ReadXlsLastRow(files[0]);
+    ASSERT_FALSE(last.empty());
+    EXPECT_NE(last[0].find(" " + std::to_string(rows + 1) + " x "), std::string::npos)
+        << "a title row and the documents: " << last[0];
+  }
+}
+
+// The options dialog driven by the user: ticks "keep adding" and the money thousands, then OK or Cancel.
+TEST_F(SingleFormTest, OptionsTakenOnOKReachTheFormAndTheDataModule) {
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    Open(vorn::homNormal);
+    const bool keep = form->IsKeepOnAdd, thousands = form->Module->MoneyFieldThousand;
+    xkv::Application()->RegisterModalDriver(vorn::TfrmOptions::StaticClass(), [ok](xkv::TCustomForm* f) {
+      auto* options = static_cast<vorn::TfrmOptions*>(f);
+      options->chkKeepOnAdd->SetChecked(!options->chkKeepOnAdd->Checked());
+      options->chkMoneyThousand->SetChecked(!options->chkMoneyThousand->Checked());
+      xkv::Application()->Input().QueueClick(ok ? options->btnOK : options->btnCancel);
+    });
+    form->miOptions->Click();
+    xkv::Application()->UnregisterModalDriver(vorn::TfrmOptions::StaticClass());
+    EXPECT_EQ(form->IsKeepOnAdd, ok ? !keep : keep);
+    EXPECT_EQ(form->Module->MoneyFieldThousand, ok ? !thousands : thousands);
+    for (int i = 0; i < form->ComponentCount(); ++i)
+      EXPECT_EQ(dynamic_cast<vorn::TfrmOptions*>(form->Components(i)), nullptr) << "the dialog is freed";
+    form->Free();
+  }
+}
+
+// The counter service numbers by the date text, which the demo's sequence look-up hands back.
+TEST_F(SingleFormTest, NewDocumentNumbersAreDatedByTheDocumentDateField) {
+  {
+    suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadWrite);
+    db.Execute("INSERT INTO ADMLK (LK001, LK002, LK004) VALUES ('VORMB', 'SEQ', 'SELECT ?2')");
+  }
+  struct Case {
+    const char* Name;
+    const char* DateField;
+    int DateFormatCode;
+    AnsiString Expected;
+  } cases[] = {
+      {"a text date", "MB019", 1, "20250132"},
+      {"a text date with the ROC year", "MB019", 4, "1140132"},
+      {"no date field: today", "", 1, ""},
+  };
+  Open(vorn::homModify, Variant(), "VORMB.MB002 = '5801'");
+  form->Field("MB019")->SetAsString("20250131");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form->Module->DocDateField = c.DateField;
+    form->DateFormatCode = c.DateFormatCode;
+    AnsiString number;
+    form->NewDocumentNo(number);
+    const AnsiString expected =
+        c.Expected.empty() ? xkv::IntToStr(xkv::StrToInt(xkv::FormatDateTime("yyyymmdd", xkv::Date())) + 1) : c.Expected;
+    EXPECT_EQ(number, expected);
+  }
+  EXPECT_TRUE(TakeBoxes().empty());
 }
 
 // ------------------------------------------------------------------ saved conditions

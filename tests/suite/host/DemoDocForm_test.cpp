@@ -3,8 +3,6 @@
 // that adds, changes, queries and deletes a setting through it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -12,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "support/DemoDocForm.h"
 #include "tests/suite/host/DemoInstallation.h"
+#include "tests/suite/host/WorkbenchScript.h"
 
 namespace demodoc {
 XKV_DEFINE_CLASS(TdmDemoDoc, vorn::TdmBase)
@@ -131,24 +130,6 @@ TEST_F(DemoDocForm, TheServerRefusesWhatTheClientsGateWouldHaveStopped) {
 
 // ------------------------------------------------------------------ the workbench script
 
-// The workbench with the test module against a demo installation made for the run.
-std::string RunDocFormScript() {
-  testsupport::TempFolder folder;
-  const std::string demo = folder / "demo";
-  const std::string make = XKV_SOURCE_DIR "/suite/demo/make-demo " + demo + " " XKV_BINARY_DIR " >/dev/null 2>&1";
-  if (std::system(make.c_str()) != 0) return "make-demo failed";
-  const std::string command = "XKV_REGISTRY=" + demo + "/registry.ini " XKV_BINARY_DIR "/VantorWorkCenter/workbench " +
-                              std::string(XKV_EDITION >= 9 ? "" : "--host-version 7000 ") +
-                              "--library " XKV_DEMODOC_MODULE_PATH " --script " XKV_SOURCE_DIR "/suite/demo/docform.wb 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "popen failed";
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  if (pclose(pipe) != 0) out += "exit status\n";
-  return out;
-}
-
 // What the host reports and the document's part of each dump: the status bar, the edits and the
 // grid's rows, without the cells' colours.
 std::string DocumentLines(const std::string& out) {
@@ -165,7 +146,7 @@ std::string DocumentLines(const std::string& out) {
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 TEST(DemoDocFormScript, AddsChangesQueriesAndDeletesASetting) {
-  EXPECT_EQ(DocumentLines(RunDocFormScript()),
+  EXPECT_EQ(DocumentLines(hosttest::RunWorkbenchScript(XKV_DEMODOC_MODULE_PATH, "docform.wb")),
             U8(u8"event hecCreated\n"
               "result StartProgram 0\n"
               "result SetRightsAndMode 0\n"

@@ -18,6 +18,7 @@
 #include "suite/appserver/ServerSettings.h"
 #include "suite/appserver/SqlDatabase.h"
 #include "suite/host/Manager.h"
+#include "support/DemoSingleForm.h"
 #include "support/TempFolder.h"
 
 namespace hosttest {
@@ -112,30 +113,6 @@ public:
 };
 
 // The settings data module: the persistent fields are those of the server's packet.
-class TDemoSingleModule : public vorn::TdmSingle {
-public:
-  explicit TDemoSingleModule(xkv::TComponent* owner) : vorn::TdmSingle(owner) { cdsMain->SetProviderName("pvdMain"); }
-  bool OpenData() override {
-    if (cdsMain->FieldCount() == 0) DeclareFields();
-    return vorn::TdmSingle::OpenData();
-  }
-
-private:
-  void DeclareFields() {
-    auto beforeOpen = cdsMain->BeforeOpen;
-    cdsMain->BeforeOpen = nullptr;
-    cdsMain->Open();
-    std::vector<std::tuple<AnsiString, xkv::TFieldType, int>> columns;
-    for (xkv::TField* f : cdsMain->FieldList()) columns.emplace_back(f->FieldName(), f->DataType(), f->Size());
-    cdsMain->Close();
-    cdsMain->BeforeOpen = beforeOpen;
-    for (const auto& [name, type, size] : columns) {
-      xkv::TField* field = xkv::CreateField(type, this);
-      field->SetFieldName(name);
-      if (size > 0) field->SetSize(size);
-      field->SetDataSet(cdsMain);
-    }
-  }
-};
+using TDemoSingleModule = demosingle::TdmDemoSingle;
 
 }  // namespace hosttest

@@ -1,0 +1,30 @@
+// Runs a workbench script against a demo installation made for the run and answers what the
+// workbench printed (UTF-8), with "exit status" appended when it failed.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/TempFolder.h"
+
+namespace hosttest {
+
+inline std::string RunWorkbenchScript(const std::string& library, const std::string& script) {
+  testsupport::TempFolder folder;
+  const std::string demo = folder / "demo";
+  const std::string make = XKV_SOURCE_DIR "/suite/demo/make-demo " + demo + " " XKV_BINARY_DIR " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) return "make-demo failed";
+  const std::string command = "XKV_REGISTRY=" + demo + "/registry.ini " XKV_BINARY_DIR "/VantorWorkCenter/workbench " +
+                              std::string(XKV_EDITION >= 9 ? "" : "--host-version 7000 ") + "--library " + library +
+                              " --script " XKV_SOURCE_DIR "/suite/demo/" + script + " 2>&1";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "popen failed";
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  if (pclose(pipe) != 0) out += "exit status\n";
+  return out;
+}
+
+}  // namespace hosttest
