@@ -21,9 +21,9 @@ using xkv::VarArrayOf;
 // The settings module; MB006 has a change handler of the program's own once the fields exist.
 class TUserFieldModule : public hosttest::TDemoSingleModule {
 public:
-  using TDemoSingleModule::TDemoSingleModule;
+  using demosingle::TdmDemoSingle::TdmDemoSingle;
   bool OpenData() override {
-    bool opened = TDemoSingleModule::OpenData();
+    bool opened = hosttest::TDemoSingleModule::OpenData();
     cdsMain->FieldByName("MB006")->OnChange = xkv::Bind(this, &TUserFieldModule::InventoryChange);
     return opened;
   }
