@@ -7,6 +7,7 @@
 #include "framework/data/KnlBase.h"
 #include "framework/controls/F2Button.h"
 #include "framework/services/libStrs.h"
+#include "platform/dbctrls/wwDBComboDlg.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
@@ -630,7 +631,19 @@ void TfrmDouble::gdBody1TitleButtonClick(TObject*, AnsiString FieldName) {
   if (TdmDouble* dm = DoubleModule()) dm->SortDetailByField(FieldName);
 }
 
-void TfrmDouble::HookBodyDateCombos() {}
+void TfrmDouble::HookBodyDateCombos() {
+  TdmDouble* dm = DoubleModule();
+  if (!dm || !gdBody1) return;
+  AnsiString dateMask;
+  dm->DateFieldEditMask(dateMask);
+  for (int i = 0; i < gdBody1->ControlCount(); ++i) {
+    auto* editor = dynamic_cast<xkv::TwwDBComboDlg*>(gdBody1->Controls(i));
+    if (!editor || !editor->DataSource() || !editor->DataSource()->DataSet() || editor->DataField().empty()) continue;
+    TField* field = editor->DataSource()->DataSet()->FindField(editor->DataField());
+    if (field && field->EditMask() == dateMask)
+      editor->OnExit = xkv::Bind(static_cast<TfrmBase*>(this), &TfrmBase::DateFieldDBComboDlgExit);
+  }
+}
 
 void TfrmDouble::BodyCustomDlg(TObject* Sender) {
 #if XKV_EDITION >= 9

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/forms/DoubleCF.h"
+#include "platform/dbctrls/wwDBComboDlg.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -103,3 +104,21 @@ TEST_F(DoubleFormTest, HeadPagesShowTheBodyAndTheBrowsePageHidesIt) {
 }
 
 }  // namespace
+
+TEST_F(DoubleFormTest, BodyDateEditorsClearAnEmptiedDateOnLeaving) {
+  Open();
+  AnsiString dateMask;
+  form->Module->DateFieldEditMask(dateMask);
+  ASSERT_FALSE(dateMask.empty());
+  form->Line("MC005")->SetEditMask(dateMask);  // a date column for the test
+  auto* dateEditor = xkv::New<xkv::TwwDBComboDlg>(form);
+  auto* textEditor = xkv::New<xkv::TwwDBComboDlg>(form);
+  for (auto [editor, field] : {std::pair{dateEditor, "MC005"}, std::pair{textEditor, "MC003"}}) {
+    editor->SetParent(form->gdBody1);
+    editor->SetDataSource(form->Module->dsBody1);
+    editor->SetDataField(field);
+  }
+  form->HookBodyDateCombos();
+  EXPECT_TRUE(dateEditor->OnExit.Assigned());
+  EXPECT_FALSE(textEditor->OnExit.Assigned()) << "not a date column";
+}
