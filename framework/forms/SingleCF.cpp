@@ -618,21 +618,25 @@ bool TfrmSingle::DoQuery() {
   QBEForm->SetRecordLimit(xkv::StrToInt(limit));
   AnsiString where, order;
   if (QBEForm->AskCondition(where, order)) {
-    TCursorScope hourglass(xkv::crHourGlass);
-    try {
-      if (SqlType == 0) SetTopRow(dm->AppServer, QBEForm->GetRecordLimit());
-      AnsiString adjusted;
-      AdjustCondition(where, adjusted);
-      OpenQuery(dm->cdsMain, adjusted, order);
-      SetEditState(esBrowse);
-    } catch (const xkv::EAbort&) {
-      throw;
-    } catch (const xkv::Exception& e) {
-      ShowQueryError(e);
-    }
+    AnsiString adjusted;
+    AdjustCondition(where, adjusted);
+    OpenMasterQuery(dm, adjusted, order);
   }
   ActivateBrowsePage();
   return true;
+}
+
+void TfrmSingle::OpenMasterQuery(TdmSingle* dm, const AnsiString& Where, const AnsiString& Order) {
+  TCursorScope hourglass(xkv::crHourGlass);
+  try {
+    if (SqlType == 0) SetTopRow(dm->AppServer, QBEForm->GetRecordLimit());
+    OpenQuery(dm->cdsMain, Where, Order);
+    SetEditState(esBrowse);
+  } catch (const xkv::EAbort&) {
+    throw;
+  } catch (const xkv::Exception& e) {
+    ShowQueryError(e);
+  }
 }
 
 void TfrmSingle::ShowQueryError(const xkv::Exception& E) {
@@ -823,18 +827,7 @@ void TfrmSingle::RunCondition(TObject* Sender) {
   }
   AnsiString where, order;
   QBEForm->BuildCondition(where, order);
-  {
-    TCursorScope hourglass(xkv::crHourGlass);
-    try {
-      if (SqlType == 0) SetTopRow(dm->AppServer, QBEForm->GetRecordLimit());
-      OpenQuery(dm->cdsMain, where, order);
-      SetEditState(esBrowse);
-    } catch (const xkv::EAbort&) {
-      throw;
-    } catch (const xkv::Exception& e) {
-      ShowQueryError(e);
-    }
-  }
+  OpenMasterQuery(dm, where, order);
   ActivateBrowsePage();
 }
 

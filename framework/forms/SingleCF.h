@@ -351,6 +351,8 @@ private:
   bool MasterEditing() const;
   bool OnMultiSelectedColumn() const;
   void ToggleCurrentSelection();
+  // Opens the master over the condition with the hourglass; a failure other than an abort is shown.
+  void OpenMasterQuery(TdmSingle* dm, const AnsiString& Where, const AnsiString& Order);
   void ShowQueryError(const xkv::Exception& E);
   // print formats, attachments and links
   void BindPrintAndLinkHandlers();
