@@ -31,6 +31,7 @@ XKV_DEFINE_CLASS(TfrmDouble, TfrmSingle,
                      .Handler("miOpenF4WindowClick", &TfrmDouble::miOpenF4WindowClick)
                      .Handler("btnReFreshClick", &TfrmDouble::btnReFreshClick)
                      .Handler("AttachClick", &TfrmDouble::AttachClick)
+                     .Handler("btnAttachClick", &TfrmDouble::btnAttachClick)
 #if XKV_EDITION >= 9
                      .Handler("miBodyToExcelClick", &TfrmDouble::miBodyToExcelClick)
                      .Handler("miBodyToExcel2Click", &TfrmDouble::miBodyToExcel2Click)
@@ -54,6 +55,7 @@ XKV_DEFINE_CLASS(TfrmDouble, TfrmSingle,
                      .Handler("gdBody1Exit", &TfrmDouble::gdBody1Exit)
                      .Handler("gdBody1KeyDown", &TfrmDouble::gdBody1KeyDown)
                      .Handler("gdBody1KeyUp", &TfrmDouble::gdBody1KeyUp)
+                     .Handler("gdBody1MouseDown", &TfrmDouble::gdBody1MouseDown)
                      .Handler("gdBody1MouseMove", &TfrmDouble::gdBody1MouseMove)
                      .Handler("gdBody1MouseUp", &TfrmDouble::gdBody1MouseUp)
                      .Handler("gdBody1CalcCellColors", &TfrmDouble::gdBody1CalcCellColors)
@@ -72,8 +74,6 @@ constexpr xkv::TColor kDetailKeyTitleColor = xkv::RGB(0, 200, 200);
 constexpr xkv::TColor kLinkColor = xkv::RGB(0, 0, 255);
 constexpr int kStampWidth = 49;
 constexpr int kStampHeight = 48;
-constexpr int kAttachImage = 16;
-constexpr int kAttachedImage = 17;
 constexpr int kLinePanel = 1;
 constexpr int kCaptionPanel = 2;
 constexpr int kCounterPanel = 3;
@@ -197,7 +197,7 @@ void TfrmDouble::BuildDoubleToolButtons() {
       {&TfrmDouble::btnUnConfirm, "btnUnConfirm", "撤销审核", 13, xkv::tbsButton},
       {&TfrmDouble::btnInvalid, "btnInvalid", "作废", 14, xkv::tbsButton},
       {&TfrmDouble::btnFlow, "btnFlow", "", 15, xkv::tbsDropDown},
-      {&TfrmDouble::btnAttach, "btnAttach", "附件", kAttachImage, xkv::tbsButton},
+      {&TfrmDouble::btnAttach, "btnAttach", "附件", AttachImage, xkv::tbsButton},
       {&TfrmDouble::btnSepRouteway, "btnSepRouteway", "", -1, xkv::tbsSeparator},
       {&TfrmDouble::btnRouteway, "btnRouteway", "", 18, xkv::tbsDropDown},
   };
@@ -285,6 +285,7 @@ void TfrmDouble::BindDoubleHandlers() {
   btnReFresh->OnClick = xkv::Bind(this, &TfrmDouble::btnReFreshClick);
   miBBSelectAll->OnClick = xkv::Bind(this, &TfrmDouble::miBBSelectAllClick);
   Attach->OnClick = xkv::Bind(this, &TfrmDouble::AttachClick);
+  btnAttach->OnClick = xkv::Bind(this, &TfrmDouble::btnAttachClick);
 #if XKV_EDITION >= 9
   miBodyToExcel->OnClick = xkv::Bind(this, &TfrmDouble::miBodyToExcelClick);
   miBodyToExcel2->OnClick = xkv::Bind(this, &TfrmDouble::miBodyToExcel2Click);
@@ -298,6 +299,7 @@ void TfrmDouble::BindDoubleHandlers() {
   gdBody1->OnExit = xkv::Bind(this, &TfrmDouble::gdBody1Exit);
   gdBody1->OnKeyDown = xkv::Bind(this, &TfrmDouble::gdBody1KeyDown);
   gdBody1->OnKeyUp = xkv::Bind(this, &TfrmDouble::gdBody1KeyUp);
+  gdBody1->OnMouseDown = xkv::Bind(this, &TfrmDouble::gdBody1MouseDown);
   gdBody1->OnMouseMove = xkv::Bind(this, &TfrmDouble::gdBody1MouseMove);
   gdBody1->OnMouseUp = xkv::Bind(this, &TfrmDouble::gdBody1MouseUp);
   gdBody1->OnCalcCellColors = xkv::Bind(this, &TfrmDouble::gdBody1CalcCellColors);
@@ -375,6 +377,8 @@ void TfrmDouble::ApplySettings() {
   BindBodyInfoFields();
   LayoutStatusStamp();
   SetupQueryForm();
+  LoadAttachmentKeys();
+  ShowAttachmentImage();
   AnsiString sys060, sys174;
   Brokers->GetSysInfoValue("SYS060", sys060);
   Brokers->GetSysInfoValue("SYS174", sys174);
@@ -579,37 +583,13 @@ void TfrmDouble::gdBody1MouseUp(TObject*, xkv::TMouseButton, xkv::TShiftState, i
   gdBody1->SetCursor(xkv::crDefault);
 }
 
-void TfrmDouble::gdBody1MouseMove(TObject*, xkv::TShiftState Shift, int X, int Y) {
-  if (IsEditing()) return;
-  if (!Shift.Contains(xkv::ssCtrl)) gdBody1->SetCursor(xkv::crDefault);
-  const xkv::TGridCoord cell = gdBody1->CellAt(X, Y);
-  const int column = cell.X - gdBody1->IndicatorOffset();
-  TField* field = column >= 0 && cell.Y >= gdBody1->TitleOffset() && column < gdBody1->FieldCount()
-                      ? gdBody1->Fields(column)
-                      : nullptr;
-  const bool link = cell.X > 0 && field && !field->AsString().empty() &&
-                    ContainsText(LinkFieldNames, xkv::UpperCase(field->FieldName()));
-  if (!link) {
-    gdBody1->SetHint("");
-    gdBody1->SetCursor(xkv::crDefault);
-    LinkCursorOn = false;
-    return;
-  }
-  AnsiString hint;
-  GetLangMsg("TfrmSingle", "sGridHint", "按住CTRL并单击鼠标以跟踪链接", true, hint);
-  gdBody1->SetHint(hint);
-  gdBody1->SetShowHint(true);
-  LinkCursorOn = Shift.Contains(xkv::ssCtrl);
-  gdBody1->SetCursor(LinkCursorOn ? xkv::crHandPoint : xkv::crDefault);
-}
-
 void TfrmDouble::gdBody1CalcCellColors(TObject*, TField* Field, xkv::TGridDrawState, bool, xkv::TFont* Font,
                                        xkv::TBrush*) {
 #if XKV_EDITION >= 9
   Font->SetColor(xkv::clBlack);
   Font->SetStyle({});
 #endif
-  if (!IsEditing() && Field && ContainsText(LinkFieldNames, Field->FieldName())) {
+  if (!IsEditing() && Field && IsLinkField(Field->FieldName())) {
     Font->SetColor(kLinkColor);
     Font->SetStyle({xkv::fsUnderline});
   }
@@ -716,6 +696,10 @@ void TfrmDouble::EnableCommands() {
   mnuCopy->SetEnabled(btnFirst->Enabled());
   ShowStatusStamp();
   btnAttach->SetEnabled(AttachmentsEnabled && (miLast->Enabled() || EditState == esModify));
+#if XKV_EDITION < 9
+  LoadAttachmentKeys();
+#endif
+  ShowAttachmentImage();
 #if XKV_EDITION >= 9
   miBodyToExcel->SetEnabled(miTable2Excel->Enabled());
   miBodyToExcel2->SetEnabled(miTable2Excel->Enabled());

@@ -279,6 +279,13 @@ public:
   void gdBody1ColEnter(xkv::TObject*) {}
   void gdBody1DblClick(xkv::TObject*) {}
 
+  // ---- links and attachments of the body (DoubleCFLinks.cpp)
+  static constexpr int AttachImage = 16;    // btnAttach's image without attachments
+  static constexpr int AttachedImage = 17;  // and while the document has attachments
+  // btnAttach shows whether the current document has attachments.
+  void ShowAttachmentImage();
+  void btnAttachClick(xkv::TObject* Sender);
+
   // ---- status changes
   // The stamp of the current document's status and the status actions it offers.
   void ShowStatusStamp();

@@ -266,6 +266,10 @@ public:
   // ---- linked programs and data import (SingleCFLinks.cpp)
   // Starts the program linked to the grid's selected column for DataSet's current record.
   virtual void OpenLinkedProgram(xkv::TwwDBGrid* Grid, TDataSet* DataSet);
+  // Starts the program linked to the column FieldName for DataSet's current record.
+  void OpenLinkOfColumn(TDataSet* DataSet, const AnsiString& FieldName);
+  // The field of the grid's data cell under (X, Y); nil over the indicator, a title or no column.
+  static TField* DataCellField(xkv::TwwDBGrid* Grid, int X, int Y);
   // Adds and saves one document per element of the import XML; the form closes afterwards. A
   // document that fails is cancelled and raises; those saved before it stay saved.
   virtual void ImportData(const AnsiString& Xml);

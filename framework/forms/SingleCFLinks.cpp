@@ -127,15 +127,19 @@ void TfrmSingle::SetLinkHint(xkv::TwwDBGrid* Grid, bool On) {
   LinkCursorOn = On;
 }
 
+TField* TfrmSingle::DataCellField(xkv::TwwDBGrid* Grid, int X, int Y) {
+  const xkv::TGridCoord cell = Grid->MouseCoord(X, Y);
+  const int column = cell.X - Grid->IndicatorOffset();
+  const bool dataCell = cell.X > 0 && column >= 0 && column < Grid->FieldCount() && cell.Y >= Grid->TitleOffset();
+  return dataCell ? Grid->Fields(column) : nullptr;
+}
+
 void TfrmSingle::TrackLinkCell(xkv::TwwDBGrid* Grid, xkv::TShiftState Shift, int X, int Y) {
   if (EditState != esBrowse) return;
   const bool ctrl = Shift.Contains(xkv::ssCtrl);
   if (!ctrl) Grid->SetCursor(xkv::crDefault);
-  const xkv::TGridCoord cell = Grid->MouseCoord(X, Y);
-  const int column = cell.X - Grid->IndicatorOffset();
-  TField* field = cell.X > 0 && column >= 0 && column < Grid->FieldCount() ? Grid->Fields(column) : nullptr;
-  const bool dataRow = cell.Y >= Grid->TitleOffset();
-  if (!field || field->AsString().empty() || !dataRow || !IsLinkField(field->FieldName())) {
+  TField* field = DataCellField(Grid, X, Y);
+  if (!field || field->AsString().empty() || !IsLinkField(field->FieldName())) {
     SetLinkHint(Grid, false);
     return;
   }
@@ -163,14 +167,15 @@ void TfrmSingle::gdHeadKeyUp(xkv::TObject*, Word&, xkv::TShiftState) {
 }
 
 void TfrmSingle::OpenLinkedProgram(xkv::TwwDBGrid* Grid, TDataSet* DataSet) {
-  TField* selected = Grid->SelectedField();
-  if (!selected || !DataSet) return;
-  const AnsiString column = selected->FieldName();
-  if (IsBlank(FieldText(DataSet, column))) return;
+  if (TField* selected = Grid->SelectedField()) OpenLinkOfColumn(DataSet, selected->FieldName());
+}
+
+void TfrmSingle::OpenLinkOfColumn(TDataSet* DataSet, const AnsiString& FieldName) {
+  if (!DataSet || IsBlank(FieldText(DataSet, FieldName))) return;
   TCursorScope hourglass(xkv::crHourGlass);
   const AnsiString program = xkv::QuotedStr(Brokers->ProgramID);
   const AnsiString query = "SELECT * FROM ADMMR AS ADMMR  WHERE MR001=" + program + " and (MR004=" +
-                           xkv::QuotedStr(column) + " or MR005=" + xkv::QuotedStr(column) + ")  order by MR011";
+                           xkv::QuotedStr(FieldName) + " or MR005=" + xkv::QuotedStr(FieldName) + ")  order by MR011";
   const std::vector<Variant> rows = ServerRows(
       Brokers->CallServerFunction("SimpleSql", xkv::VarArrayOf({query, kLinkColumns, Brokers->DatabaseName, "N"})));
   if (rows.empty()) return;

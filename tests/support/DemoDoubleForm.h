@@ -39,7 +39,7 @@ public:
   // Starts the form of User as the host does, then shows it.
   void Start(const AnsiString& User = "U01", vorn::THostOpenMode Mode = vorn::homNormal,
              const AnsiString& Condition = "") {
-    Brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000)));
+    Brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000, AnsiString(), Printer)));
     StartFromHost(xkv::VarArrayOf({User, "DEMO", "DEMO", 0, xkv::VarArrayOf({})}));
     OpenMode = Mode;
     StartCondition = Condition;
@@ -54,6 +54,7 @@ public:
 
   vorn::TdmVorn74* Module;
   xkv::TTabSheet* tbsHead2;
+  suite::THostPrinter Printer;  // what the host's Manager does, when set before Start
 };
 
 }  // namespace demodouble

@@ -5,10 +5,7 @@
 
 #include "framework/forms/DoubleCF.h"
 #include "platform/dbctrls/wwDBComboDlg.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Forms.h"
-#include "tests/suite/host/DemoInstallation.h"
+#include "tests/support/DemoFormTest.h"
 #include "tests/support/DemoDoubleForm.h"
 
 using xkv::AnsiString;
@@ -16,13 +13,8 @@ using demodouble::TfrmDemoDouble;
 
 namespace {
 
-class DoubleFormTest : public hosttest::DemoServerTest {
+class DoubleFormTest : public hosttest::DemoFormTest {
 protected:
-  void TearDown() override {
-    while (xkv::Screen()->FormCount() > 0) xkv::Screen()->Forms(xkv::Screen()->FormCount() - 1)->Free();
-    xkv::Application()->ProcessMessages();
-    DemoServerTest::TearDown();
-  }
   TfrmDemoDouble* Open(const AnsiString& condition = "VORMB.MB002 = '5101'") {
     form = xkv::New<TfrmDemoDouble>(nullptr);
     form->Start("U01", vorn::homNormal, condition);

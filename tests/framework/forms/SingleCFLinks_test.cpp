@@ -62,31 +62,13 @@ protected:
     Open(vorn::homNormal, "VORMB.MB001 = 'Y4'");
     form->pgHead->SetActivePage(form->tbsBrowse);
   }
-  // The centre of the grid cell of the field in the current record's row.
-  std::pair<int, int> CellOf(const char* field) {
-    vorn::TFDBGrid* grid = form->gdHead;
-    for (int i = 0; i < grid->FieldCount(); ++i)
-      if (grid->Fields(i) && grid->Fields(i)->FieldName() == field) {
-        const xkv::TRect r = grid->CellRect(i + grid->IndicatorOffset(), grid->ActiveRow());
-        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-      }
-    ADD_FAILURE() << field << " is no grid column";
-    return {-1, -1};
-  }
   void Move(const char* field, xkv::TShiftState shift) {
-    const auto [x, y] = CellOf(field);
+    const auto [x, y] = CellOf(form->gdHead, field);
     form->gdHeadMouseMove(form->gdHead, shift, x, y);
   }
   void ClickCell(const char* field) {
-    const auto [x, y] = CellOf(field);
+    const auto [x, y] = CellOf(form->gdHead, field);
     xkv::Application()->Input().Click(form->gdHead, x, y);
-  }
-  std::vector<AnsiString> Runs() {
-    std::vector<AnsiString> runs;
-    for (const AnsiString& line : Host)
-      if (line.rfind("run ", 0) == 0) runs.push_back(line);
-    Host.clear();
-    return runs;
   }
 };
 

@@ -15,7 +15,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/dbctrls/wwDBComboBox.h"
 #include "support/XlsReader.h"
-#include "tests/suite/host/DemoInstallation.h"
+#include "tests/support/DemoFormTest.h"
 
 using xkv::AnsiString;
 using xkv::Variant;
@@ -51,13 +51,8 @@ public:
   std::vector<AnsiString> PrintedKeys;
 };
 
-class SingleFormTest : public hosttest::DemoServerTest {
+class SingleFormTest : public hosttest::DemoFormTest {
 protected:
-  void TearDown() override {
-    while (xkv::Screen()->FormCount() > 0) xkv::Screen()->Forms(xkv::Screen()->FormCount() - 1)->Free();
-    xkv::Application()->ProcessMessages();
-    DemoServerTest::TearDown();
-  }
   // Starts the form of U01 as the host does, then shows it in the open mode.
   TfrmDemoSingle* Open(vorn::THostOpenMode mode, const Variant& values = Variant(), const AnsiString& start = "") {
     form = xkv::New<TfrmDemoSingle>(nullptr);
@@ -69,22 +64,7 @@ protected:
     form->Show();
     return form;
   }
-  AnsiString Query(const AnsiString& sql) {
-    suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadOnly);
-    suite::appserver::TSqlStatement st = db.Prepare(sql);
-    return st.Step() ? st.Text(0) : AnsiString("<no row>");
-  }
-  std::vector<AnsiString> TakeBoxes() {
-    std::vector<AnsiString> out;
-    for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) out.push_back(xkv::Trim(r.Text));
-    xkv::DialogService().ClearRecords();
-    return out;
-  }
-  bool Closed() const {
-    for (int i = 0; i < xkv::Screen()->FormCount(); ++i)
-      if (xkv::Screen()->Forms(i) == form) return !form->Visible();
-    return true;
-  }
+  bool Closed() const { return IsClosed(form); }
 
   TfrmDemoSingle* form = nullptr;
 };
