@@ -211,18 +211,25 @@ bool TdmDouble::OpenData() {
   SetDetailKeyFields(Brokers ? Brokers->ServerParams->Values("D11_KEY") : AnsiString());
   cdsBody1->Open();
 #if XKV_EDITION >= 9
+  OpenBodyColors();
+#endif
+  SetSystemFieldLabels(cdsBody1);
+  return cdsBody1->Active();
+}
+
+#if XKV_EDITION >= 9
+void TdmDouble::OpenBodyColors() {
   try {
     if (auto* colors = dynamic_cast<xkv::TDataSetField*>(cdsMainColor->FindField(provider::BodyColorField))) {
+      cdsBodyColor->Close();
       cdsBodyColor->SetDataSetField(colors);
       cdsBodyColor->Open();
     }
   } catch (const std::exception&) {
     // The lines stay uncoloured.
   }
-#endif
-  SetSystemFieldLabels(cdsBody1);
-  return cdsBody1->Active();
 }
+#endif
 
 void TdmDouble::SetSystemFieldsState(bool Flag) {
   TdmSingle::SetSystemFieldsState(Flag);

@@ -118,6 +118,9 @@ public:
   // ---- exports: one row per line of Detail, with the key columns of its Master record (see TDataExport)
   bool ExportMasterDetailToExcel(TDataSet* Master, TDataSet* Detail, bool FormatNumbers);
   bool ExportMasterDetailToXlsFile(TDataSet* Master, TDataSet* Detail);
+  // cdsBodyColor opened anew over the lines' colours nested in cdsMainColor; a failure leaves the
+  // lines uncoloured.
+  void OpenBodyColors();
 #endif
 
   // ---- handlers (published)

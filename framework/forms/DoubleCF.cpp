@@ -396,6 +396,9 @@ void TfrmDouble::FormShow(TObject* Sender) {
   HookBodyDateCombos();
   ShowStatusStamp();
   UpdateFlowActions();
+#if XKV_EDITION >= 9
+  if (OpenMode != homView) SetupBodyUserFieldEditors();
+#endif
   LinkCursorOn = false;
 }
 
@@ -584,7 +587,7 @@ void TfrmDouble::gdBody1MouseUp(TObject*, xkv::TMouseButton, xkv::TShiftState, i
 }
 
 void TfrmDouble::gdBody1CalcCellColors(TObject*, TField* Field, xkv::TGridDrawState, bool, xkv::TFont* Font,
-                                       xkv::TBrush*) {
+                                       [[maybe_unused]] xkv::TBrush* Brush) {
 #if XKV_EDITION >= 9
   Font->SetColor(xkv::clBlack);
   Font->SetStyle({});
@@ -593,6 +596,9 @@ void TfrmDouble::gdBody1CalcCellColors(TObject*, TField* Field, xkv::TGridDrawSt
     Font->SetColor(kLinkColor);
     Font->SetStyle({xkv::fsUnderline});
   }
+#if XKV_EDITION >= 9
+  DrawBodyColorCells(Field, Font, Brush);
+#endif
 }
 
 xkv::TColor TfrmDouble::BodyTitleColor(TField* Field) const {
@@ -640,6 +646,9 @@ void TfrmDouble::OpenF2Lookup(Word& Key, xkv::TWinControl* Control) {
   TField* field = gdBody1->SelectedField();
   if (!field) return;
   if (!IsEditingState(dm->cdsBody1)) dm->cdsBody1->Edit();
+#if XKV_EDITION >= 9
+  if (xkv::Pos("UDF", field->FieldName()) == 1) LookupUserField(dm->cdsBody1, field, "gdBody1");
+#endif
 }
 
 TField* TfrmDouble::FieldOfTable(const AnsiString& Table, const AnsiString& Field) {
@@ -750,9 +759,6 @@ xkv::TStatusBar* TDoubleFormLink::StatusBar() { return Form()->Status; }
 bool TDoubleFormLink::IsBrowsePageActive() { return Form()->pgHead->ActivePage() == Form()->tbsBrowse; }
 bool TDoubleFormLink::IsBodyPageVisible() { return Form()->pgBody->Visible(); }
 bool TDoubleFormLink::BodyTitleSortEnabled() { return Form()->TfrmDouble::BodyTitleSortEnabled; }
-#if XKV_EDITION >= 9
-void TDoubleFormLink::AssignBodyUserFieldValues() {}
-#endif
 
 // ------------------------------------------------------------------ hooks of the status, sign-off and copy services
 // Neutral answers until each service fills in its own: no flow settings, no status change, no copy.

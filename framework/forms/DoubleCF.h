@@ -304,6 +304,31 @@ public:
   void miBBConfirmClick(xkv::TObject* Sender);
   void miBBCancelConfirmClick(xkv::TObject* Sender);
 
+#if XKV_EDITION >= 9
+  // ---- user fields and colour conditions of the body (DoubleCFUser.cpp)
+  // The header's user fields, then the body's: labelled from the detail table's definition labels,
+  // else "自定义项" with their rank among the body's user fields, and hidden in the grid.
+  void SetupUserFields() override;
+  // The in-place editors of the body grid's visible user fields, made once: a drop-down list when the
+  // format document makes the field a "Combo", else a combo-dialog editor whose button is F2.
+  void SetupBodyUserFieldEditors();
+  // The header's part; then a header field marks the body user fields that depend on it for the next
+  // master post, and a body field recomputes those of the current line.
+  void AssignUserFieldValues(TField* Field) override;
+  // Recomputes the marked body user fields in every line once the user agrees (W 200399); a refusal
+  // is the silent abort and keeps the marks.
+  void RecomputeMarkedBodyUserFields();
+  void CreateColorComponents(const AnsiString& Settings) override;
+  // The lines' colours follow the masters' colour data.
+  void AfterColorDataOpen() override;
+  // The single-table filter; then the lines and counters follow the new master set.
+  void ApplyColorFilter() override;
+  // The current line's values of the data module's DetailKeys (one value, or an array of several).
+  Variant GetBodyKeyValues();
+  // The colours of a body cell from the current document's line colours.
+  void DrawBodyColorCells(TField* Field, xkv::TFont* Font, xkv::TBrush* Brush);
+#endif
+
 private:
   friend class TDoubleFormLink;
   void BuildDoubleResource();

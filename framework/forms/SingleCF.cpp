@@ -763,12 +763,7 @@ void TfrmSingle::TakeOptions(const TfrmOptions* Dialog) {
   IsKeepOnAdd = Dialog->GetKeepOnAdd();
   IsFocusPageOne = Dialog->GetFocusPageOne();
 #if XKV_EDITION >= 9
-  if (ColorComponents && !Dialog->GetColorManage()) {
-    ColorComponents->RestoreAll();
-    ColorQueryButton->SetVisible(false);
-    IsColorManage = false;
-    LayoutToolBar(ToolBar1);
-  }
+  if (ColorComponents && !Dialog->GetColorManage()) DropColorManagement();
 #endif
   TdmSingle* dm = SingleModule();
   if (!dm) return;

@@ -309,6 +309,9 @@ public:
   virtual void QueryUserFieldData(TUDFField* Definition, xkv::TStrings* Values, AnsiString& Value);
   // Recomputes the header user fields that depend on Field.
   virtual void AssignUserFieldValues(TField* Field);
+  // Recomputes the user fields of Definitions that depend on Field, in Field's data set; the first
+  // value a field cannot take is told.
+  void RecomputeUserFields(TUDFFields* Definitions, TField* Field);
   // Recomputes every user field of DataSet from the values the copy links name.
   void RefreshUserFieldValues(const AnsiString& ProgramID, const AnsiString& Area, TDataSet* DataSet,
                               const Variant& SourceKeys);

@@ -267,7 +267,12 @@ void TfrmSingle::QueryUserFieldData(TUDFField* Definition, xkv::TStrings* Values
 
 void TfrmSingle::AssignUserFieldValues(TField* Field) {
   TdmSingle* dm = SingleModule();
-  if (!dm || !Field || Field->DataSet() != dm->cdsMain || !UserFields || UserFields->Count() == 0) return;
+  if (dm && Field && Field->DataSet() == dm->cdsMain) RecomputeUserFields(UserFields.get(), Field);
+}
+
+void TfrmSingle::RecomputeUserFields(TUDFFields* Definitions, TField* Field) {
+  if (!Definitions || Definitions->Count() == 0) return;
+  TDataSet* dataSet = Field->DataSet();
   // A change made here may reach this handler again through a field that depends on the one just
   // written; a field already written in this change (or the one that started it) is not written
   // again, so definitions that name each other stop.
@@ -275,10 +280,10 @@ void TfrmSingle::AssignUserFieldValues(TField* Field) {
   if (outermost) udfChain_.push_back(Field);
   bool reported = false;
   try {
-    for (int i = 0; i < UserFields->Count(); ++i) {
-      TUDFField* udf = UserFields->Items(i);
+    for (int i = 0; i < Definitions->Count(); ++i) {
+      TUDFField* udf = Definitions->Items(i);
       if (!udf->RelatedFields->FindByField(Field)) continue;
-      TField* target = dm->cdsMain->FindField(udf->FieldName);
+      TField* target = dataSet->FindField(udf->FieldName);
       if (!target || std::find(udfChain_.begin(), udfChain_.end(), target) != udfChain_.end()) continue;
       udfChain_.push_back(target);
       try {

@@ -84,7 +84,7 @@ INSERT INTO ADMMS (MS001, MS002, MS003, MS004, MS005) VALUES
   ('INVN01', '', 'READ_TABLES', 'CMSMQ,CMSME', 'N');
 
 INSERT INTO ADMMT VALUES ('DEMO', 'VORN74',
-  '<?xml version="1.0" encoding="GB2312"?><MT_User CompanyID="DEMO" ProgID="VORN74"><Components><Component ID="edMB019"><Hint>[F2]常用语查询</Hint><DisplayLabel>备注说明</DisplayLabel></Component><Component ID="edMB003"><Required>-1</Required></Component><Component ID="edUDF04"><DataSource>ACTMA</DataSource><RefFileID>ACTMA-66</RefFileID><RefCondID>MB006</RefCondID></Component><Component ID="edUDF05"><DataSource>Custom</DataSource></Component></Components><gdBody1><Field ID="MC005"><DisplayWidth>24</DisplayWidth><DisplayLabel>部门备注</DisplayLabel></Field><Field ID="UDF01"><ControlType>Combo</ControlType><DefaultText>常规</DefaultText></Field></gdBody1></MT_User>');
+  '<?xml version="1.0" encoding="GB2312"?><MT_User CompanyID="DEMO" ProgID="VORN74"><Components><Component ID="edMB019"><Hint>[F2]常用语查询</Hint><DisplayLabel>备注说明</DisplayLabel></Component><Component ID="edMB003"><Required>-1</Required></Component><Component ID="edUDF04"><DataSource>ACTMA</DataSource><RefFileID>ACTMA-66</RefFileID><RefCondID>MB006</RefCondID></Component><Component ID="edUDF05"><DataSource>Custom</DataSource></Component></Components><gdBody1><Field ID="MC005"><DisplayWidth>24</DisplayWidth><DisplayLabel>部门备注</DisplayLabel></Field><Field ID="UDF01"><Visible>True</Visible></Field><Field ID="UDF02"><Visible>True</Visible><DataSource>ACTMA</DataSource><RefFileID>ACTMA-66</RefFileID></Field><Field ID="UDF03"><Visible>True</Visible><ControlType>Combo</ControlType><Items>常规&#13;&#10;常规&#10;加急&#13;&#10;加急</Items><DefaultText>常规</DefaultText></Field></gdBody1></MT_User>');
 -- The second company keeps no screen-format document: its programs show their own screens.
 
 INSERT INTO ADMNH VALUES ('VORN74', '分录设置颜色',
@@ -98,17 +98,20 @@ INSERT INTO ADMMD VALUES
   ('VORMB', 'UDF02', '存货科目名称', 'Inventory account name'),
   ('VORMB', 'UDF04', '参考科目', 'Reference account'),
   ('VORMB', 'UDF05', '常用说明', 'Common remark'),
-  ('VORMC', 'UDF01', '借方科目名称', 'Debit account name');
+  ('VORMC', 'UDF01', '借方科目名称', 'Debit account name'),
+  ('VORMC', 'UDF02', '存货科目名称', 'Inventory account name');
 
 -- User-defined fields of the journal-entry settings: the name of a fixed account, and the names of the
--- inventory account of a setting and of the debit account of a line (related fields).
+-- inventory account of a setting (also shown in its lines) and of the debit account of a line
+-- (related fields).
 INSERT INTO ADMTK VALUES ('VOR74UDF', '分录设置自定义栏位', 'Y');
 INSERT INTO ADMTL (TL001, TL002, TL003, TL005, TL006, TL010, TL011, TL012, TL013) VALUES
   ('VOR74UDF', '0001', 'VORN74', 'Z01', 'UDF01', 'Y', 1, '', 'SELECT MA002 FROM $$ACTMA WHERE MA001 = ''1403'''),
   ('VOR74UDF', '0002', 'VORN74', 'Z01', 'UDF02', 'Y', 2, 'VORMB.MB006', 'SELECT MA002 FROM $$ACTMA WHERE MA001 = ?1'),
   ('VOR74UDF', '0003', 'VORN74', 'Z01D', 'UDF01', 'Y', 1, 'VORMC.MC004', 'SELECT MA002 FROM $$ACTMA WHERE MA001 = ?1'),
   ('VOR74UDF', '0004', 'VORN74', 'Z01', 'UDF03', 'N', 3, '', 'SELECT ''not in use'''),
-  ('VOR74UDF', '0005', 'VORN74', 'F01', 'UDF02', 'Y', 1, 'other.VORMB.MB006', 'SELECT MA002 FROM $$ACTMA WHERE MA001 = ?1');
+  ('VOR74UDF', '0005', 'VORN74', 'F01', 'UDF02', 'Y', 1, 'other.VORMB.MB006', 'SELECT MA002 FROM $$ACTMA WHERE MA001 = ?1'),
+  ('VOR74UDF', '0006', 'VORN74', 'Z01D', 'UDF02', 'Y', 2, 'VORMB.MB006', 'SELECT MA002 FROM $$ACTMA WHERE MA001 = ?1');
 -- Where a copied setting takes its values from: the inventory account of the source document.
 INSERT INTO ADMTJ (TJ001, TJ002, TJ003, TJ004, TJ005) VALUES ('VORN74', 'F01', 'VORMB.', 1, 'MB006');
 
@@ -195,6 +198,11 @@ INSERT INTO CMSMV VALUES
   ('5101', 'DOC-0001', '1', 'DOC-0001-1.txt', '领料单填写说明 (旧版)'),
   ('5101', 'DOC-0001', '2', 'DOC-0001-2.txt', '领料单填写说明'),
   ('5801', 'DOC-0002', '1', 'DOC-0002-1.txt', '成品入库规范');
+
+-- U02 works with colour management on in every program: the settings' colours show in the browse grid,
+-- the header and the lines, and the colour query button filters by them.
+INSERT INTO ADMUD VALUES ('DEMO', 'U02', '********************', 'InputSettings003',
+  '<InputSettings003><IsColorManage>True</IsColorManage></InputSettings003>');
 
 -- The host's messages (E 000032 and I 200010 carry a finished text as their one argument).
 INSERT INTO ADMMM VALUES
