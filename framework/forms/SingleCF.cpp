@@ -330,6 +330,7 @@ void TfrmSingle::FormCreate(TObject* Sender) {
     ImageList1->Add(&image);
   }
   ColorQueryButton = xkv::New<xkv::TToolButton>(this);
+  ColorQueryButton->SetName("ColorQueryButton");  // scripts click it by name
   ColorQueryButton->SetParent(ToolBar1);
   ColorQueryButton->SetLeft(ToolButton6->Left() + ToolButton6->Width());
   ColorQueryButton->SetStyle(xkv::tbsDropDown);

@@ -76,6 +76,7 @@ TEST_F(UserDefineStoreTest, TheProgramsOwnSettingsAreLaidOverTheAllProgramsOnes)
 }
 
 TEST_F(UserDefineStoreTest, RefusedCallsStoreNothing) {
+  const int stored = Count();
   struct Case {
     const char* Scope;
     const char* Path;
@@ -89,7 +90,7 @@ TEST_F(UserDefineStoreTest, RefusedCallsStoreNothing) {
                  Case{kAll, "1S/K", "v", "U01", "DEMO"}}) {
     EXPECT_NE(Set(c.Scope, c.Path, c.Value, c.User, c.Company), "") << c.Path << " " << c.User << " " << c.Scope;
   }
-  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(Count(), stored);
   EXPECT_THROW(store.Get(VarArrayOf({"DEMO", "U01"})), xkv::EOleException);
 }
 
