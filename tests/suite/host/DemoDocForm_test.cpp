@@ -3,9 +3,6 @@
 // that adds, changes, queries and deletes a setting through it.
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <sstream>
-
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "support/DemoDocForm.h"
@@ -135,50 +132,43 @@ TEST_F(DemoDocForm, TheServerRefusesWhatTheClientsGateWouldHaveStopped) {
 std::string DocumentLines(const std::string& out) {
   static const std::regex kept("^(event|result|box|error| +TStatusBar| +TDBEdit| +TwwDBGrid)");
   static const std::regex colours("\\{[^}]*\\}| focused");
-  std::istringstream lines(out);
-  std::string result;
-  for (std::string line; std::getline(lines, line);)
-    if (std::regex_search(line, kept)) result += std::regex_replace(line, colours, "") + "\n";
-  return result;
+  return hosttest::KeptLines(out, kept, colours);
 }
-
-// The programs print UTF-8.
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 TEST(DemoDocFormScript, AddsChangesQueriesAndDeletesASetting) {
   EXPECT_EQ(DocumentLines(hosttest::RunWorkbenchScript(XKV_DEMODOC_MODULE_PATH, "docform.wb")),
-            U8(u8"event hecCreated\n"
-              "result StartProgram 0\n"
-              "result SetRightsAndMode 0\n"
-              "event hecShown\n"
-              "box MessageDlg mtError \"分录设置作业[DEMO]\": MB003 不可空白!  [OK*] -> OK\n"
-              "  TStatusBar Status [浏览||单据笔数|1/0|127.0.0.1 - 211]\n"
-              "  TDBEdit edMB001 \"Y4\" field MB001\n"
-              "  TDBEdit edMB002 \"5999\" field MB002\n"
-              "  TDBEdit edMB003 \"9101\" field MB003\n"
-              "  TDBEdit edMB019 \"测试设置\" field MB019\n"
-              "  TwwDBGrid gdHead 1 rows, active 1 |> Y4 5999 9101 测试设置\n"
-              "  TStatusBar Status [浏览||单据笔数|1/1|127.0.0.1 - 211]\n"
-              "  TDBEdit edMB001 \"Y4\" field MB001\n"
-              "  TDBEdit edMB002 \"5999\" field MB002\n"
-              "  TDBEdit edMB003 \"9101\" field MB003\n"
-              "  TDBEdit edMB019 \"已更改\" field MB019\n"
-              "  TwwDBGrid gdHead 1 rows, active 1 |> Y4 5999 9101 已更改\n"
-              "box MessageDlg mtWarning \"分录设置作业[DEMO]\": 确定要删除当前资料吗?  [Cancel*,OK] -> OK\n"
-              "  TStatusBar Status [浏览||单据笔数|1/1|127.0.0.1 - 211]\n"
-              "  TDBEdit edMB001 \"\" field MB001\n"
-              "  TDBEdit edMB002 \"\" field MB002\n"
-              "  TDBEdit edMB003 \"\" field MB003\n"
-              "  TDBEdit edMB019 \"\" field MB019\n"
-              "  TwwDBGrid gdHead 0 rows, active 1\n"
-              "  TStatusBar Status [浏览||单据笔数|0|127.0.0.1 - 211]\n"
-              "  TDBEdit edMB001 \"\" field MB001\n"
-              "  TDBEdit edMB002 \"\" field MB002\n"
-              "  TDBEdit edMB003 \"\" field MB003\n"
-              "  TDBEdit edMB019 \"\" field MB019\n"
-              "  TwwDBGrid gdHead 0 rows, active 1\n"
-              "event hecClosed\n"
-              "event hecDestroyed\n"));
+            hosttest::U8(u8"event hecCreated\n"
+                        "result StartProgram 0\n"
+                        "result SetRightsAndMode 0\n"
+                        "event hecShown\n"
+                        "box MessageDlg mtError \"分录设置作业[DEMO]\": MB003 不可空白!  [OK*] -> OK\n"
+                        "  TStatusBar Status [浏览||单据笔数|1/0|127.0.0.1 - 211]\n"
+                        "  TDBEdit edMB001 \"Y4\" field MB001\n"
+                        "  TDBEdit edMB002 \"5999\" field MB002\n"
+                        "  TDBEdit edMB003 \"9101\" field MB003\n"
+                        "  TDBEdit edMB019 \"测试设置\" field MB019\n"
+                        "  TwwDBGrid gdHead 1 rows, active 1 |> Y4 5999 9101 测试设置\n"
+                        "  TStatusBar Status [浏览||单据笔数|1/1|127.0.0.1 - 211]\n"
+                        "  TDBEdit edMB001 \"Y4\" field MB001\n"
+                        "  TDBEdit edMB002 \"5999\" field MB002\n"
+                        "  TDBEdit edMB003 \"9101\" field MB003\n"
+                        "  TDBEdit edMB019 \"已更改\" field MB019\n"
+                        "  TwwDBGrid gdHead 1 rows, active 1 |> Y4 5999 9101 已更改\n"
+                        "box MessageDlg mtWarning \"分录设置作业[DEMO]\": 确定要删除当前资料吗?  [Cancel*,OK] -> OK\n"
+                        "  TStatusBar Status [浏览||单据笔数|1/1|127.0.0.1 - 211]\n"
+                        "  TDBEdit edMB001 \"\" field MB001\n"
+                        "  TDBEdit edMB002 \"\" field MB002\n"
+                        "  TDBEdit edMB003 \"\" field MB003\n"
+                        "  TDBEdit edMB019 \"\" field MB019\n"
+                        "  TwwDBGrid gdHead 0 rows, active 1\n"
+                        "  TStatusBar Status [浏览||单据笔数|0|127.0.0.1 - 211]\n"
+                        "  TDBEdit edMB001 \"\" field MB001\n"
+                        "  TDBEdit edMB002 \"\" field MB002\n"
+                        "  TDBEdit edMB003 \"\" field MB003\n"
+                        "  TDBEdit edMB019 \"\" field MB019\n"
+                        "  TwwDBGrid gdHead 0 rows, active 1\n"
+                        "event hecClosed\n"
+                        "event hecDestroyed\n"));
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // again when the program is opened anew.
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <sstream>
-
 #include "tests/suite/host/WorkbenchScript.h"
 
 namespace {
@@ -16,77 +13,71 @@ std::string ShownLines(const std::string& out) {
   static const std::regex kept(
       "^(event|result|box|error|TfrmOptions| +TStatusBar| +TXkBtnDBEdit edt| +TFDBGrid| +TBitCheckBox chkKeepOnAdd)");
   static const std::regex noise("\\{[^}]*\\}| focused| glyph.*");
-  std::istringstream lines(out);
-  std::string result;
-  for (std::string line; std::getline(lines, line);)
-    if (std::regex_search(line, kept)) result += std::regex_replace(line, noise, "") + "\n";
-  return result;
+  return hosttest::KeptLines(out, kept, noise);
 }
-
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 TEST(DemoSingleFormScript, OpensASettingToAddModifyAndView) {
   EXPECT_EQ(ShownLines(hosttest::RunWorkbenchScript(XKV_DEMOSINGLE_MODULE_PATH, "singleform.wb")),
-            U8(u8"event hecCreated\n"
-               "result StartProgram 0\n"
-               "result SetRightsAndMode 0\n"
-               "event hecShown\n"
-               "  TStatusBar Status [新增||单据笔数|1/4|127.0.0.1 - 211]\n"
-               "      TXkBtnDBEdit edtMB001 \"\" field MB001\n"
-               "      TXkBtnDBEdit edtMB002 \"\" field MB002\n"
-               "      TFDBGrid gdHead 1 rows, active 1\n"
-               "      TXkBtnDBEdit edtMB019 \"\" field MB019\n"
-               "      TXkBtnDBEdit edtUDF51 \"0\" field UDF51\n"
-               "event hecClosed\n"
-               "event hecDestroyed\n"
-               "event hecCreated\n"
-               "result StartProgram 0\n"
-               "result SetStartParam 0\n"
-               "result SetRightsAndMode 0\n"
-               "event hecShown\n"
-               "  TStatusBar Status [更改||单据笔数|1/1|127.0.0.1 - 211]\n"
-               "      TXkBtnDBEdit edtMB001 \"Y4\" field MB001 disabled\n"
-               "      TXkBtnDBEdit edtMB002 \"5801\" field MB002 disabled\n"
-               "      TFDBGrid gdHead 1 rows, active 1\n"
-               "      TXkBtnDBEdit edtMB019 \"成品入库\" field MB019\n"
-               "      TXkBtnDBEdit edtUDF51 \"0\" field UDF51\n"
-               "event hecClosed\n"
-               "event hecDestroyed\n"
-               "event hecCreated\n"
-               "result StartProgram 0\n"
-               "result SetStartParam 0\n"
-               "result SetRightsAndMode 0\n"
-               "event hecShown\n"
-               "  TStatusBar Status [浏览||单据笔数|1/1|127.0.0.1 - 211]\n"
-               "      TXkBtnDBEdit edtMB001 \"Y4\" field MB001\n"
-               "      TXkBtnDBEdit edtMB002 \"5102\" field MB002\n"
-               "      TFDBGrid gdHead 1 rows, active 1\n"
-               "      TXkBtnDBEdit edtMB019 \"\" field MB019\n"
-               "      TXkBtnDBEdit edtUDF51 \"0\" field UDF51\n"
-               "event hecClosed\n"
-               "event hecDestroyed\n"));
+            hosttest::U8(u8"event hecCreated\n"
+                         "result StartProgram 0\n"
+                         "result SetRightsAndMode 0\n"
+                         "event hecShown\n"
+                         "  TStatusBar Status [新增||单据笔数|1/4|127.0.0.1 - 211]\n"
+                         "      TXkBtnDBEdit edtMB001 \"\" field MB001\n"
+                         "      TXkBtnDBEdit edtMB002 \"\" field MB002\n"
+                         "      TFDBGrid gdHead 1 rows, active 1\n"
+                         "      TXkBtnDBEdit edtMB019 \"\" field MB019\n"
+                         "      TXkBtnDBEdit edtUDF51 \"0\" field UDF51\n"
+                         "event hecClosed\n"
+                         "event hecDestroyed\n"
+                         "event hecCreated\n"
+                         "result StartProgram 0\n"
+                         "result SetStartParam 0\n"
+                         "result SetRightsAndMode 0\n"
+                         "event hecShown\n"
+                         "  TStatusBar Status [更改||单据笔数|1/1|127.0.0.1 - 211]\n"
+                         "      TXkBtnDBEdit edtMB001 \"Y4\" field MB001 disabled\n"
+                         "      TXkBtnDBEdit edtMB002 \"5801\" field MB002 disabled\n"
+                         "      TFDBGrid gdHead 1 rows, active 1\n"
+                         "      TXkBtnDBEdit edtMB019 \"成品入库\" field MB019\n"
+                         "      TXkBtnDBEdit edtUDF51 \"0\" field UDF51\n"
+                         "event hecClosed\n"
+                         "event hecDestroyed\n"
+                         "event hecCreated\n"
+                         "result StartProgram 0\n"
+                         "result SetStartParam 0\n"
+                         "result SetRightsAndMode 0\n"
+                         "event hecShown\n"
+                         "  TStatusBar Status [浏览||单据笔数|1/1|127.0.0.1 - 211]\n"
+                         "      TXkBtnDBEdit edtMB001 \"Y4\" field MB001\n"
+                         "      TXkBtnDBEdit edtMB002 \"5102\" field MB002\n"
+                         "      TFDBGrid gdHead 1 rows, active 1\n"
+                         "      TXkBtnDBEdit edtMB019 \"\" field MB019\n"
+                         "      TXkBtnDBEdit edtUDF51 \"0\" field UDF51\n"
+                         "event hecClosed\n"
+                         "event hecDestroyed\n"));
 }
 
 TEST(DemoSingleFormScript, OptionsSurviveReopeningTheProgram) {
   EXPECT_EQ(ShownLines(hosttest::RunWorkbenchScript(XKV_DEMOSINGLE_MODULE_PATH, "options.wb")),
-            U8(u8"event hecCreated\n"
-               "result StartProgram 0\n"
-               "result SetRightsAndMode 0\n"
-               "event hecShown\n"
-               "TfrmOptions frmOptions \"选项\" visible modal active\n"
-               "      TBitCheckBox chkKeepOnAdd \"保存后继续录入下一笔(&N)\" [x]\n"
-               "TfrmOptions frmOptions \"选项\" visible modal active\n"
-               "      TBitCheckBox chkKeepOnAdd \"保存后继续录入下一笔(&N)\" [ ]\n"
-               "event hecClosed\n"
-               "event hecDestroyed\n"
-               "event hecCreated\n"
-               "result StartProgram 0\n"
-               "result SetRightsAndMode 0\n"
-               "event hecShown\n"
-               "TfrmOptions frmOptions \"选项\" visible modal active\n"
-               "      TBitCheckBox chkKeepOnAdd \"保存后继续录入下一笔(&N)\" [ ]\n"
-               "event hecClosed\n"
-               "event hecDestroyed\n"));
+            hosttest::U8(u8"event hecCreated\n"
+                         "result StartProgram 0\n"
+                         "result SetRightsAndMode 0\n"
+                         "event hecShown\n"
+                         "TfrmOptions frmOptions \"选项\" visible modal active\n"
+                         "      TBitCheckBox chkKeepOnAdd \"保存后继续录入下一笔(&N)\" [x]\n"
+                         "TfrmOptions frmOptions \"选项\" visible modal active\n"
+                         "      TBitCheckBox chkKeepOnAdd \"保存后继续录入下一笔(&N)\" [ ]\n"
+                         "event hecClosed\n"
+                         "event hecDestroyed\n"
+                         "event hecCreated\n"
+                         "result StartProgram 0\n"
+                         "result SetRightsAndMode 0\n"
+                         "event hecShown\n"
+                         "TfrmOptions frmOptions \"选项\" visible modal active\n"
+                         "      TBitCheckBox chkKeepOnAdd \"保存后继续录入下一笔(&N)\" [ ]\n"
+                         "event hecClosed\n"
+                         "event hecDestroyed\n"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/TempFolder.h"
@@ -26,5 +28,17 @@ inline std::string RunWorkbenchScript(const std::string& library, const std::str
   if (pclose(pipe) != 0) out += "exit status\n";
   return out;
 }
+
+// The lines of a workbench's output that Kept matches, with every match of Noise taken out.
+inline std::string KeptLines(const std::string& out, const std::regex& kept, const std::regex& noise) {
+  std::istringstream lines(out);
+  std::string result;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_search(line, kept)) result += std::regex_replace(line, noise, "") + "\n";
+  return result;
+}
+
+// The programs print UTF-8.
+inline std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 }  // namespace hosttest
