@@ -25,6 +25,7 @@ int FuzzGridLayout(const std::uint8_t* data, std::size_t size);
 int FuzzQueryScheme(const std::uint8_t* data, std::size_t size);
 int FuzzSqlText(const std::uint8_t* data, std::size_t size);
 int FuzzDateNumber(const std::uint8_t* data, std::size_t size);
+int FuzzImportXml(const std::uint8_t* data, std::size_t size);
 
 struct TFuzzTargetEntry {
   const char* Name;   // its source file's name, its program's (fuzz_<Name>) and its corpus folder's
@@ -43,6 +44,7 @@ inline constexpr TFuzzTargetEntry kFuzzTargets[] = {
     {"QueryScheme", FuzzQueryScheme},
     {"SqlText", FuzzSqlText},
     {"DateNumber", FuzzDateNumber},
+    {"ImportXml", FuzzImportXml},
 };
 
 }  // namespace fuzz

@@ -26,6 +26,7 @@
 namespace vorn {
 
 class TfrmSingle;
+struct TImportDocument;
 
 // The single data module's view of the form. Kept apart from TfrmSingle because several of its names
 // are also the names of the form's own fields (LastWhere, StartCondition, IsColorManage, ...).
@@ -363,8 +364,7 @@ private:
   void ShowQueryError(const xkv::Exception& E);
   // print formats, attachments and links
   void BindPrintAndLinkHandlers();
-  void ImportDocument(const xkv::TXmlNode& Document, const std::vector<AnsiString>& HeadFields,
-                      const std::vector<AnsiString>& BodyFields);
+  void ImportDocument(const TImportDocument& Document);
 #if XKV_EDITION >= 9
   TXkBtnDBEdit* UserFieldEditor(const AnsiString& FieldName) const;
   void ApplyUserFieldLabel(TField* Field, const Variant& Labels, int Rank);

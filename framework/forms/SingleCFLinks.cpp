@@ -6,8 +6,8 @@
 
 #include "framework/base/CompUtils.h"
 #include "framework/data/KnlBase.h"
+#include "framework/forms/ImportXml.h"
 #include "framework/forms/SingleCF.h"
-#include "framework/services/XmlUtils.h"
 #include "framework/services/libStrs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -42,23 +42,9 @@ AnsiString FieldText(TDataSet* DataSet, const AnsiString& Name) {
   return field ? field->AsString() : AnsiString();
 }
 
-// The names of a field list of the import ("A|B|C"); system columns are stamped by the session, never
-// taken from a file.
-std::vector<AnsiString> ImportFields(const xkv::TXmlNode& Node, const char* Attribute) {
-  std::vector<AnsiString> names;
-  const Variant list = Node.GetAttribute(Attribute);
-  if (list.IsNull()) return names;
-  for (const AnsiString& name : SplitNonEmpty(list.ToStr(), "|"))
-    if (!TdmRadical::IsSystemField(name)) names.push_back(name);
-  return names;
-}
-
-// Every attribute of Row named in Names into the current record of DataSet, as typed text.
-void AssignAttributes(const xkv::TXmlNode& Row, const std::vector<AnsiString>& Names, TDataSet* DataSet) {
-  for (const AnsiString& name : Names) {
-    const Variant value = Row.GetAttribute(name);
-    if (!value.IsNull()) AssignFieldText(DataSet->FieldByName(name), value.ToStr(), true);
-  }
+// The values of an import row into the current record of DataSet, as typed text.
+void AssignImportRow(const TImportRow& Row, TDataSet* DataSet) {
+  for (const auto& [name, text] : Row) AssignFieldText(DataSet->FieldByName(name), text, true);
 }
 
 }  // namespace
@@ -210,39 +196,32 @@ void TfrmSingle::ImportData(const AnsiString& Xml) {
     GetLangMsg("TfrmSingle", Ident, Default, true, text);
     throw xkv::Exception(xkv::Format(text, Args));
   };
-  TXmlDocument document = LoadXmlText(Xml);
-  if (!document.DocumentElement()) fail("sImportNoXml", "导入资料不是有效的XML: %s", {document.ParseError().Reason});
-  const xkv::TXmlNode settings = document.SelectSingleNode("//dataimport");
-  if (!settings) fail("sImportNoFields", "导入资料缺少dataimport元素", {});
-  const std::vector<AnsiString> head = ImportFields(settings, "headfields");
-  const std::vector<AnsiString> body = ImportFields(settings, "bodyfields");
+  const TImportXml import = ParseImportXml(Xml);
+  if (import.Fault == TImportXml::ifNotXml) fail("sImportNoXml", "导入资料不是有效的XML: %s", {import.Reason});
+  if (import.Fault == TImportXml::ifNoSettings) fail("sImportNoFields", "导入资料缺少dataimport元素", {});
   int number = 0;
-  for (const xkv::TXmlNode& list : document.SelectNodes("//dataimport"))
-    for (const xkv::TXmlNode& element : xkv::ChildElements(list)) {
-      ++number;
-      try {
-        ImportDocument(element, head, body);
-      } catch (const xkv::Exception& e) {
-        // Nothing of the failed document stays pending; the documents before it are saved.
-        if (EditState != esBrowse) DoCancel(false);
-        fail("sImportFailed", "第%d张单据导入失败(之前的单据已保存): %s", {number, e.Message()});
-      }
+  for (const TImportDocument& document : import.Documents) {
+    ++number;
+    try {
+      ImportDocument(document);
+    } catch (const xkv::Exception& e) {
+      // Nothing of the failed document stays pending; the documents before it are saved.
+      if (EditState != esBrowse) DoCancel(false);
+      fail("sImportFailed", "第%d张单据导入失败(之前的单据已保存): %s", {number, e.Message()});
     }
+  }
 }
 
-void TfrmSingle::ImportDocument(const xkv::TXmlNode& Document, const std::vector<AnsiString>& HeadFields,
-                                const std::vector<AnsiString>& BodyFields) {
+void TfrmSingle::ImportDocument(const TImportDocument& Document) {
   TdmSingle* dm = SingleModule();
-  const xkv::TXmlNode row = Document.SelectSingleNode("head/row");
-  if (!row) throw xkv::Exception("no head/row");
-  const xkv::TXmlNodeList lines = Document.SelectNodes("body/*");
+  if (!Document.Head) throw xkv::Exception("no head/row");
   auto* detail = dynamic_cast<TDataSet*>(dm->FindComponent("cdsBody1"));
-  if (lines.Length() > 0 && !detail) throw xkv::Exception("this program keeps no detail lines");
+  if (!Document.Lines.empty() && !detail) throw xkv::Exception("this program keeps no detail lines");
   if (!DoAdd(true)) throw xkv::Exception("the document cannot be added");
-  AssignAttributes(row, HeadFields, dm->cdsMain);
-  for (const xkv::TXmlNode& line : lines) {
+  AssignImportRow(*Document.Head, dm->cdsMain);
+  for (const TImportRow& line : Document.Lines) {
     detail->Append();
-    AssignAttributes(line, BodyFields, detail);
+    AssignImportRow(line, detail);
     detail->Post();
   }
   if (!DoSave()) throw xkv::Exception("the document was not saved");
