@@ -1,6 +1,7 @@
 // GB/BIG5 code-table conversion and the code-page-950 extension of the process's conversions.
 #include "framework/services/CodeTables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -39,10 +40,15 @@ constexpr char kOrkestelKey[] = "Software\\XKV\\Orkestel";
 using CodeTable = std::vector<Word>;
 
 // What a conversion does at each pair of input bytes (the first byte and the one after it, 0 at the
-// end), indexed by first * 256 + second: the bytes it writes (bits 0-15, the first in the low byte),
-// how many (bits 16-17), how many bytes it reads (bits 20-21), and whether the system's conversion
-// takes the pair instead (bit 24).
-using StepTable = std::vector<std::uint32_t>;
+// end). Codes, indexed by first * 256 + second: the bytes it writes (bits 0-15, the first in the low
+// byte), how many (bits 16-17), and whether the system's conversion takes the pair instead (bit 24).
+// It reads both bytes exactly when the first is a lead byte and the second a trail byte, else one:
+// the walk finds its next position in these two small tables without waiting for the large one.
+struct StepTable {
+  std::vector<std::uint32_t> Codes = std::vector<std::uint32_t>(0x10000);
+  std::array<Byte, 0x100> Lead{}, Trail{};
+  bool IsPair(Byte first, Byte second) const { return Lead[first] & Trail[second]; }
+};
 constexpr std::uint32_t kSystemStep = 1u << 24;
 
 struct LoadedTables {
@@ -84,36 +90,43 @@ bool IsMapped(Word code) { return (code >> 8) > 0x20 || (code & 0xFF) > 0x20; }
 bool IsGBTrail(Byte b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 bool IsBig5Trail(Byte b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
 
-// A GB pair: a byte from 0x81 on and a GBK trail byte (a byte below 0x40 stays a character of its own).
-bool IsGBPair(Byte first, Byte second) { return first >= 0x81 && IsGBTrail(second); }
-bool IsBig5Pair(Byte first, Byte second) { return first >= 0x80 && IsBig5Trail(second); }
+// The pairs of a table: GB pairs start with a byte from 0x81 on and end with a GBK trail byte (a byte
+// below 0x40 stays a character of its own); BIG5 pairs start from 0x80 on.
+StepTable PairBytes(Byte firstLead, bool (*isTrail)(Byte)) {
+  StepTable steps;
+  for (int b = 0; b < 0x100; ++b) {
+    steps.Lead[b] = b >= firstLead;
+    steps.Trail[b] = isTrail(static_cast<Byte>(b));
+  }
+  return steps;
+}
 
 constexpr char kGBEuro = '\x80';
 constexpr std::string_view kBig5Euro = "\xA3\xE1";
 
-constexpr std::uint32_t Step(Byte first, Byte second, int written, int read) {
-  return first | (second << 8) | (static_cast<std::uint32_t>(written) << 16) | (static_cast<std::uint32_t>(read) << 20);
+constexpr std::uint32_t Step(Byte first, Byte second, int written) {
+  return first | (second << 8) | (static_cast<std::uint32_t>(written) << 16);
 }
 
 // A pair: the table's code when the table maps it, else the system's conversion.
 std::uint32_t PairStep(const CodeTable* table, int index, Byte lead, Byte trail) {
   if (table && index >= 0 && static_cast<size_t>(index) < table->size() && IsMapped((*table)[index])) {
     Word code = (*table)[index];
-    return Step(static_cast<Byte>(code >> 8), static_cast<Byte>(code & 0xFF), 2, 2);
+    return Step(static_cast<Byte>(code >> 8), static_cast<Byte>(code & 0xFF), 2);
   }
-  return Step(lead, trail, 2, 2) | kSystemStep;
+  return Step(lead, trail, 2) | kSystemStep;
 }
 
 // GB to BIG5: the euro sign, the GB pairs, and every other byte as it is.
 StepTable GBSteps(const CodeTable* table) {
-  StepTable steps(0x10000);
+  StepTable steps = PairBytes(0x81, IsGBTrail);
   for (int first = 0; first < 0x100; ++first)
     for (int second = 0; second < 0x100; ++second) {
       Byte lead = static_cast<Byte>(first), trail = static_cast<Byte>(second);
-      std::uint32_t& step = steps[first << 8 | second];
-      if (lead == static_cast<Byte>(kGBEuro)) step = Step(kBig5Euro[0], kBig5Euro[1], 2, 1);
-      else if (IsGBPair(lead, trail)) step = PairStep(table, GBPairIndex(lead, trail), lead, trail);
-      else step = Step(lead, 0, 1, 1);
+      std::uint32_t& step = steps.Codes[first << 8 | second];
+      if (lead == static_cast<Byte>(kGBEuro)) step = Step(kBig5Euro[0], kBig5Euro[1], 2);
+      else if (steps.IsPair(lead, trail)) step = PairStep(table, GBPairIndex(lead, trail), lead, trail);
+      else step = Step(lead, 0, 1);
     }
   return steps;
 }
@@ -124,13 +137,13 @@ StepTable Big5Steps(const CodeTable* table) {
   const Byte euroLead = static_cast<Byte>(kBig5Euro[0]), euroTrail = static_cast<Byte>(kBig5Euro[1]);
   const int euroIndex = Big5PairIndex(euroLead, euroTrail);
   const bool euro = table && static_cast<size_t>(euroIndex) < table->size();
-  StepTable steps(0x10000);
+  StepTable steps = PairBytes(0x80, IsBig5Trail);
   for (int first = 0; first < 0x100; ++first)
     for (int second = 0; second < 0x100; ++second) {
       Byte lead = static_cast<Byte>(first), trail = static_cast<Byte>(second);
-      std::uint32_t& step = steps[first << 8 | second];
-      if (!IsBig5Pair(lead, trail)) step = Step(lead, 0, 1, 1);
-      else if (euro && lead == euroLead && trail == euroTrail) step = Step(kGBEuro, 0, 1, 2);
+      std::uint32_t& step = steps.Codes[first << 8 | second];
+      if (!steps.IsPair(lead, trail)) step = Step(lead, 0, 1);
+      else if (euro && lead == euroLead && trail == euroTrail) step = Step(kGBEuro, 0, 1);
       else step = PairStep(table, Big5PairIndex(lead, trail), lead, trail);
     }
   return steps;
@@ -146,36 +159,53 @@ const UnloadedSteps& Unloaded() {
   return *steps;
 }
 
-// Converts a text step by step; a pair the table leaves to the system goes from code page `from` to
-// wide text and on to code page `to`. Only the euro sign writes more bytes than it reads, so the
-// output rarely needs to grow.
+// The pair at S[i] through the system: from code page `from` to wide text and on to code page `to`,
+// written at out[written] with `room` bytes more behind it.
+void SystemStep(const AnsiString& S, size_t i, UINT from, UINT to, size_t room, AnsiString& out, size_t& written) {
+  const AnsiString converted = WideToAnsiCP(AnsiToWideCP(S.substr(i, 2), from), to);
+  if (written + converted.size() + room > out.size()) out.resize(2 * out.size() + converted.size());
+  std::memcpy(out.data() + written, converted.data(), converted.size());
+  written += converted.size();
+}
+
+// Converts a text step by step. A step reads one or two bytes and writes at most two, so the input
+// goes in blocks, each started with room for twice its bytes: the steps inside a block check no room
+// (a pair left to the system makes room for the rest of its block). The last byte is looked up with
+// 0 after it. Whether a step reads a pair is a branch on purpose: predicted, it lets the processor
+// start the next steps before this one's table entry has arrived, where a computed step length
+// would make every step wait for the one before.
 AnsiString Convert(const AnsiString& S, const StepTable& steps, UINT from, UINT to) {
-  const auto* in = reinterpret_cast<const Byte*>(S.data());
-  const std::uint32_t* table = steps.data();
+  constexpr size_t kBlock = 4096, kBlockRoom = 2 * kBlock + 2;
+  const Byte* const in = reinterpret_cast<const Byte*>(S.data());
+  const std::uint32_t* const table = steps.Codes.data();
+  const Byte* const lead = steps.Lead.data();
+  const Byte* const trail = steps.Trail.data();
   const size_t n = S.size();
-  AnsiString out(n + n / 16 + 16, '\0');
-  char* dst = out.data();
-  size_t written = 0, room = out.size();
-  for (size_t i = 0; i < n;) {
-    std::uint32_t step = table[in[i] << 8 | (i + 1 < n ? in[i + 1] : 0)];
-    if (written + 16 > room) {
-      out.resize(room * 2);
-      dst = out.data();
-      room = out.size();
+  AnsiString out(n + n / 16 + kBlockRoom, '\0');
+  size_t written = 0, i = 0;
+  while (i < n) {
+    if (written + kBlockRoom > out.size()) out.resize(2 * out.size());
+    char* dst = out.data();
+    size_t w = written, at = i;
+    const size_t blockEnd = std::min(n, i + kBlock);
+    while (at < blockEnd) {
+      const Byte first = in[at], second = at + 1 < n ? in[at + 1] : 0;
+      const std::uint32_t step = table[first << 8 | second];
+      if (step & kSystemStep) {
+        SystemStep(S, at, from, to, kBlockRoom, out, w);
+        dst = out.data();
+      } else {
+        dst[w] = static_cast<char>(step & 0xFF);
+        dst[w + 1] = static_cast<char>(step >> 8 & 0xFF);
+        w += step >> 16 & 3;
+      }
+      if (lead[first] & trail[second]) [[likely]]
+        at += 2;
+      else
+        ++at;
     }
-    if (step & kSystemStep) {
-      AnsiString converted = WideToAnsiCP(AnsiToWideCP(S.substr(i, 2), from), to);
-      if (written + converted.size() > room) out.resize(written + converted.size() + room);
-      dst = out.data();
-      room = out.size();
-      std::memcpy(dst + written, converted.data(), converted.size());
-      written += converted.size();
-    } else {
-      dst[written] = static_cast<char>(step & 0xFF);
-      dst[written + 1] = static_cast<char>(step >> 8 & 0xFF);
-      written += step >> 16 & 3;
-    }
-    i += step >> 20 & 3;
+    written = w;
+    i = at;
   }
   out.resize(written);
   return out;

@@ -133,6 +133,22 @@ TEST_F(CodeTablesTest, GBTextConvertsThroughTheTableAndFallsBackToTheSystem) {
   for (const Case& c : cases) EXPECT_EQ(GBToBig5Text(c.gb), c.big5) << testing::PrintToString(c.gb);
 }
 
+TEST_F(CodeTablesTest, LongTextsConvertAsTheirPiecesDo) {
+  // Pairs at every offset across the conversion's blocks, the system's pairs between them, and a run
+  // of euro signs that doubles the text.
+  LoadFixture();
+  const char* pieces[] = {"A", "\xB0\xA1", "\x80", "\xBA\xF3", "\xD6\xD0", "\xB9\xFA", "z"};
+  AnsiString gb, big5;
+  for (unsigned i = 0, seed = 7; gb.size() < 24000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    const char* piece = i >= 1000 && i < 13000 ? "\x80" : pieces[(seed >> 16) % 7];
+    gb += piece;
+    big5 += GBToBig5Text(piece);
+  }
+  EXPECT_EQ(GBToBig5Text(gb), big5);
+  EXPECT_EQ(GBToBig5Text(gb + "\xB0"), big5 + "\xB0");
+}
+
 TEST_F(CodeTablesTest, Big5TextConvertsThroughTheTableAndFallsBackToTheSystem) {
   LoadFixture();
   struct Case {
