@@ -1,9 +1,14 @@
 // Links and attachments of the master-detail form over the demo settings and their department lines:
 // the body grid's link cells (marks, hint, hand pointer with Ctrl, the Ctrl+click starting the linked
-// program for the clicked line) and the attachment button (its image by the current document's
-// attachments, its click opening the attachment server's window).
+// program for the clicked line), the attachment button (its image by the current document's
+// attachments, its click opening the attachment server's window) and the import of documents with
+// their lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "platform/rtl/CodePage.h"
 #include "platform/ui/Graphics.h"
 #include "suite/servers/annex/AnnexForm.h"
 #include "tests/support/DemoDoubleForm.h"
@@ -145,6 +150,85 @@ TEST_F(BodyLinkTest, TheAttachmentButtonShowsAndOpensTheDocumentsAttachments) {
   form->btnAttachClick(form->btnAttach);
   EXPECT_EQ(opened, 1) << "attachments switched off";
   EXPECT_EQ(form->btnAttach->ImageIndex(), 17) << "the image still tells";
+}
+
+// ------------------------------------------------------------------ data import
+
+// The demo form with the settings program's lines: a line's last key is its department, not a number.
+class TfrmImportDouble : public TfrmDemoDouble {
+public:
+  using TfrmDemoDouble::TfrmDemoDouble;
+  void InitFormSettings() override {
+    TfrmDemoDouble::InitFormSettings();
+    Module->SetDetailAutoKey(false);
+  }
+};
+
+class BodyImportTest : public BodyLinkTest {
+protected:
+  // Starts the form importing the XML; answers the last message box shown (the host shows what the
+  // start raised).
+  AnsiString Import(const AnsiString& xml) {
+    TakeBoxes();
+    form = xkv::New<TfrmImportDouble>(nullptr);
+    form->Start("U01", vorn::homImport, xml);
+    xkv::Application()->ProcessMessages();
+    const std::vector<AnsiString> boxes = TakeBoxes();
+    return boxes.empty() ? AnsiString() : boxes.back();
+  }
+  std::vector<AnsiString> Saved() {
+    return Rows("SELECT MB002 || ' ' || MB005 || ' ' || CREATOR || ' ' || CAST(FLAG AS INTEGER) || ' ' || "
+                "(SELECT IFNULL(GROUP_CONCAT(MC003 || '/' || MC004 || '/' || CREATOR, ','), '') FROM "
+                "(SELECT * FROM VORMC WHERE MC001 = MB001 AND MC002 = MB002 ORDER BY MC003)) "
+                "FROM VORMB WHERE MB002 IN ('5901', '5902') ORDER BY MB002");
+  }
+};
+
+// Two settings split by department: the first with two lines, then the second.
+AnsiString BodyImportXml(const AnsiString& second) {
+  return "<?xml version=\"1.0\"?><import><dataimport headfields=\"MB001|MB002|MB003|MB005|MB006|CREATOR\" "
+         "bodyfields=\"MC003|MC004|MC006|CREATOR|FLAG\"><setting><head><row MB001=\"Y4\" MB002=\"5901\" "
+         "MB003=\"9101\" MB005=\"Y\" MB006=\"1403\" CREATOR=\"U99\"/></head><body>"
+         "<line MC003=\"D01\" MC004=\"6602\" MC006=\"1403\" CREATOR=\"U99\" FLAG=\"9\"/>"
+         "<line MC003=\"D02\" MC004=\"5001\" MC006=\"1403\"/></body></setting>" +
+         second + "</dataimport></import>";
+}
+
+TEST_F(BodyImportTest, EachGoodDocumentIsSavedWithItsLinesAndABrokenOneSavesNothing) {
+  struct Row {
+    const char* Name;
+    AnsiString Second;
+  };
+  const AnsiString head = "<head><row MB001=\"Y4\" MB002=\"5902\" MB003=\"9102\" MB005=\"Y\" MB006=\"1405\"/></head>";
+  const Row rows[] = {
+      {"no head row", "<setting><body><line MC003=\"D01\" MC004=\"6602\" MC006=\"1405\"/></body></setting>"},
+      {"a key the server already holds",
+       "<setting><head><row MB001=\"Y4\" MB002=\"5901\" MB003=\"9102\" MB005=\"Y\"/></head></setting>"},
+      {"one department twice", "<setting>" + head + "<body><line MC003=\"D01\" MC004=\"6602\" MC006=\"1405\"/>"
+                                                    "<line MC003=\"D01\" MC004=\"5001\" MC006=\"1405\"/></body></setting>"},
+      {"a line of a department that does not exist",
+       "<setting>" + head + "<body><line MC003=\"D99\" MC004=\"6602\" MC006=\"1405\"/></body></setting>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Execute("DELETE FROM VORMC WHERE MC002 IN ('5901', '5902')");
+    Execute("DELETE FROM VORMB WHERE MB002 IN ('5901', '5902')");
+    const AnsiString message = Import(BodyImportXml(row.Second));
+    EXPECT_EQ(message.rfind("第2张单据导入失败(之前的单据已保存): ", 0), 0u) << message;
+    EXPECT_EQ(Saved(), std::vector<AnsiString>{"5901 Y U01 1 D01/6602/U01,D02/5001/U01"})
+        << "the first document saved with its lines, stamped by the session";
+    EXPECT_TRUE(IsClosed(form));
+  }
+}
+
+TEST_F(BodyImportTest, TheDemoImportFileSavesBothSettings) {
+  std::ifstream in(XKV_SOURCE_DIR "/suite/demo/import-vorn74.xml", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const AnsiString message = Import(xkv::Utf8ToAnsi(text.str()));
+  EXPECT_EQ(message.find("导入失败"), AnsiString::npos) << message;
+  EXPECT_EQ(Saved(), (std::vector<AnsiString>{"5901 Y U01 1 D01/6602/U01,D02/5001/U01", "5902 N U01 1 "}));
+  EXPECT_TRUE(IsClosed(form));
 }
 
 }  // namespace
