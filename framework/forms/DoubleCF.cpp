@@ -760,8 +760,8 @@ bool TDoubleFormLink::IsBrowsePageActive() { return Form()->pgHead->ActivePage()
 bool TDoubleFormLink::IsBodyPageVisible() { return Form()->pgBody->Visible(); }
 bool TDoubleFormLink::BodyTitleSortEnabled() { return Form()->TfrmDouble::BodyTitleSortEnabled; }
 
-// ------------------------------------------------------------------ hooks of the status, sign-off and copy services
-// Neutral answers until each service fills in its own: no flow settings, no status change, no copy.
+// ------------------------------------------------------------------ hooks of the copy service
+// Neutral answers until the copy service fills in its own: no copy.
 
 void TfrmDouble::CopyDocument() {}
 bool TfrmDouble::ShowCopyDialog(TComponent*, TDataSet*, xkv::TDataSource*, const AnsiString&, Variant&, Variant&,

@@ -344,7 +344,16 @@ private:
   void SendToSelf(xkv::Cardinal Message);
   TDataSet* BodyDataSet() const;
   bool MasterIsEditing() const;
-  AnsiString KeyCondition(bool Qualified);
+  void ReloadAfterQuery();
+  // The current document's key as a condition over Table; WithNewDocNo puts the server's number in
+  // the auto-key field's place.
+  AnsiString KeyCondition(const AnsiString& Table, bool WithNewDocNo);
+  void EnableSaveCommands(bool Enabled);
+  bool SaveDocument(TdmDouble* dm);
+  void SaveFailed(TDataSet* Master);
+  void AfterSuccessfulSave(TdmDouble* dm, bool Adding, bool Modifying, TField* AutoKeyField);
+  void AfterNewDocumentSaved(TField* AutoKeyField);
+  void FinishSave(TdmDouble* dm, bool Adding, bool Modifying);
   // status changes
   void BindStatusHandlers();
   bool HostAllows(int Bit) const;

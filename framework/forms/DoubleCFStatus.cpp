@@ -156,13 +156,42 @@ const StatusView kStatusViews[] = {
     {"V", &TfrmDouble::InvalidStamp, false, false, 4},
 };
 
-// FLAG of a void or un-void; a FLAG that is no number stays as it is.
+// FLAG of a void or un-void, written negative as the audit stamps mark a FLAG already advanced, so
+// that the line edits which follow do not advance the head's again; the save turns it positive. A
+// FLAG that is no number stays as it is.
 void AdvanceFlag(TField* Flag) {
   if (!Flag) return;
   try {
-    Flag->SetAsInteger(NextStatusFlag(Flag->AsInteger()));
+    Flag->SetAsInteger(-NextStatusFlag(Flag->AsInteger()));
   } catch (const xkv::Exception&) {
   }
+}
+
+// The lines PostAllBodyLines changed keep the FLAG they were read with, since it posts them with the
+// data set's events suspended: each takes the next FLAG, as the server refuses a changed row whose
+// FLAG did not advance.
+void AdvanceChangedLineFlags(xkv::TwwClientDataSet* Body) {
+  TField* flag = Body->FindField("FLAG");
+  if (!flag || !Body->Active()) return;
+  const TSavedDataSetEvents events = SuspendDataSetEvents(Body);
+  Body->DisableControls();
+  const xkv::TBookmark mark = Body->GetBookmark();
+  try {
+    for (Body->First(); !Body->Eof(); Body->Next()) {
+      if (Body->UpdateStatus() != xkv::usModified || flag->AsString() != flag->OldValue().ToStr()) continue;
+      Body->Edit();
+      AdvanceFlag(flag);
+      Body->Post();
+    }
+  } catch (...) {
+    if (Body->BookmarkValid(mark)) Body->GotoBookmark(mark);
+    ResumeDataSetEvents(Body, events);
+    Body->EnableControls();
+    throw;
+  }
+  if (Body->BookmarkValid(mark)) Body->GotoBookmark(mark);
+  ResumeDataSetEvents(Body, events);
+  Body->EnableControls();
 }
 
 }  // namespace
@@ -245,6 +274,7 @@ bool TfrmDouble::PostVoidState(Byte Kind) {
     if (!xkv::Trim(BodyStatusFieldName).empty()) dm->MasterDetailMap = StatusFieldName + "->" + BodyStatusFieldName;
     try {
       PostAllBodyLines();
+      AdvanceChangedLineFlags(dm->cdsBody1);
     } catch (...) {
       dm->MasterDetailMap = map;
       throw;

@@ -334,16 +334,17 @@ TEST_F(SettingsForm, LineAccountsAreCheckedWithTheLinesDepartmentOnSave) {
   EXPECT_EQ(LastBox(), "会计科目不存在或不可用于该部门!") << Boxes();  // E 100009
 }
 
-TEST_F(SettingsForm, SwitchingTheSplitOffDeletesExactlyTheLinesWithDepartments) {
+TEST_F(SettingsForm, SwitchingTheSplitOffDeletesTheDepartmentLinesUntilCancelled) {
   Open();
   Locate("5101");
   ASSERT_TRUE(form->DoModify());
-  form->Module->cdsBody1->Append();  // a line without a department stays
+  form->Module->cdsBody1->Append();  // while split, every line names its department
   for (const char* account : {"MC004", "MC006"}) Line(account)->SetAsString("1405");
-  form->Module->cdsBody1->Post();
+  EXPECT_THROW(form->Module->cdsBody1->Post(), xkv::EAbort);
+  form->Module->cdsBody1->Cancel();
   Input().Click(form->chkMB005);
   EXPECT_FALSE(form->chkMB005->Checked());
-  EXPECT_EQ(Departments(), std::vector<AnsiString>{""});
+  EXPECT_TRUE(Departments().empty());
   EXPECT_FALSE(form->gdBody1->Enabled());
   EXPECT_TRUE(form->edMB007->Enabled());
   form->DoCancel(false);

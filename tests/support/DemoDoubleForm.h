@@ -46,6 +46,12 @@ public:
     Show();
   }
 
+  // The department is the lines' key, not a line number.
+  void InitFormSettings() override {
+    vorn::TfrmDouble::InitFormSettings();
+    Module->SetDetailAutoKey(false);
+  }
+
   vorn::TXkBtnDBEdit* Edit(const char* field) const {
     return static_cast<vorn::TXkBtnDBEdit*>(FindComponent(AnsiString("edt") + field));
   }

@@ -67,6 +67,15 @@ protected:
     st.BindText(1, number);
     return st.Step() ? st.Text(0) : AnsiString("(none)");
   }
+  // Each line's status and FLAG, as "V2 V2".
+  AnsiString Lines(const AnsiString& number) {
+    suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadOnly);
+    auto st = db.Prepare(
+        "SELECT ifnull(group_concat(TB006 || CAST(FLAG AS INTEGER), ' '), '') FROM "
+        "(SELECT TB006, FLAG FROM INVTB WHERE TB002 = ? ORDER BY TB003)");
+    st.BindText(1, number);
+    return st.Step() ? st.Text(0) : AnsiString("(none)");
+  }
   std::vector<AnsiString> TakeBoxes() {
     std::vector<AnsiString> out;
     for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) out.push_back(xkv::Trim(r.Text));
@@ -131,11 +140,13 @@ TEST_F(StatusFormTest, VoidAndUnvoidAreSavedWithTheNextFlag) {
   xkv::DialogService().QueueAnswer("OK");
   form->btnInvalid->Click();
   EXPECT_EQ(TakeBoxes(), std::vector<AnsiString>{"确定要变更作废状态吗?"});
-  EXPECT_EQ(Document("20240115001").substr(0, 6), "V///2 ");
+  EXPECT_EQ(Document("20240115001"), "V///2 VV");
+  EXPECT_EQ(Lines("20240115001"), "V2 V2") << "the lines take the status with their next FLAG";
   EXPECT_EQ(Actions(), "--- INVALID");
 
   EXPECT_TRUE(form->ChangeStatus(vorn::skUnvoid, false));
   EXPECT_EQ(Document("20240115001"), "N///3 NN");
+  EXPECT_EQ(Lines("20240115001"), "N3 N3");
   EXPECT_EQ(Actions(), "C-V");
 
   // Cancel at the question changes nothing.

@@ -1,6 +1,7 @@
 // The master-detail form over the demo company's journal-entry settings and their department lines,
 // served by the in-process application server: its window, its defaults, the head and body pages with
-// their counters, and the body grid over the lines of the current document.
+// their counters, the body grid over the lines of the current document, and the commands that add,
+// modify, cancel, delete, save and refresh a document with its lines.
 #include <gtest/gtest.h>
 
 #include "framework/forms/DoubleCF.h"
@@ -114,3 +115,143 @@ TEST_F(DoubleFormTest, BodyDateEditorsClearAnEmptiedDateOnLeaving) {
   EXPECT_TRUE(dateEditor->OnExit.Assigned());
   EXPECT_FALSE(textEditor->OnExit.Assigned()) << "not a date column";
 }
+namespace {
+
+// Lines typed into the body of the document being edited.
+void AddLine(TfrmDemoDouble* form, const char* department, const char* debit) {
+  form->Module->cdsBody1->Append();
+  form->Line("MC003")->SetAsString(department);
+  form->Line("MC004")->SetAsString(debit);
+  form->Module->cdsBody1->Post();
+}
+
+// Starts a new document of type 5901 with three department lines.
+void TypeNewDocument(TfrmDemoDouble* form) {
+  ASSERT_TRUE(form->DoAdd(true));
+  form->Head("MB002")->SetAsString("5901");
+  form->Head("MB003")->SetAsString("9101");
+  form->Head("MB005")->SetAsString("Y");
+  AddLine(form, "D03", "5001");
+  AddLine(form, "D04", "6601");
+  AddLine(form, "D05", "6602");
+}
+
+// The lines of the demo setting of document type Type, counted or as "department:debit account".
+AnsiString LineCount(const char* type) {
+  return AnsiString("SELECT COUNT(*) FROM VORMC WHERE MC001 = 'Y4' AND MC002 = '") + type + "'";
+}
+AnsiString DepartmentLines(const char* type) {
+  return AnsiString("SELECT MC003 || ':' || MC004 FROM VORMC WHERE MC001 = 'Y4' AND MC002 = '") + type +
+         "' ORDER BY MC003";
+}
+
+TEST_F(DoubleFormTest, ANumberedNewDocumentIsSavedWithItsLinesAndTheServersNumberIsTold) {
+  Open();
+  TypeNewDocument(form);
+  form->Module->SetAutoKey(true);  // the program asks for server numbering after the record is created
+  form->IsKeepOnAdd = false;
+  xkv::DialogService().ClearRecords();
+  ASSERT_TRUE(form->DoSave());
+  EXPECT_FALSE(form->LastSaveFailed);
+  EXPECT_EQ(form->EditState, vorn::esBrowse);
+  EXPECT_EQ(form->NewDocNo, "5803") << "the next number of the nature's numeric types";
+  bool told = false;
+  for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) told = told || r.Text.find("5803") != AnsiString::npos;
+  EXPECT_TRUE(told) << "I 000006 names the new number";
+  EXPECT_EQ(Query(LineCount("5803")), "3");
+  EXPECT_EQ(form->Head("MB002")->AsString(), "5803") << "the list is reopened on the new number";
+}
+
+TEST_F(DoubleFormTest, KeepAddingSavesTheTypedKeyAndStartsTheNextDocument) {
+  Open();
+  TypeNewDocument(form);
+  ASSERT_TRUE(form->IsKeepOnAdd) << "the user setting's default";
+  ASSERT_TRUE(form->DoSave());
+  EXPECT_EQ(Query(LineCount("5901")), "3");
+  EXPECT_EQ(form->EditState, vorn::esAdd);
+  EXPECT_EQ(form->Head("MB002")->AsString(), "");
+  EXPECT_EQ(form->Module->cdsBody1->RecordCount(), 0) << "the next document starts without lines";
+}
+
+bool LocateLine(TfrmDemoDouble* form, const char* department) {
+  return form->Module->cdsBody1->Locate("MC003", xkv::Variant(AnsiString(department)));
+}
+
+TEST_F(DoubleFormTest, AModifiedDocumentSavesItsChangedAddedAndDeletedLinesTogether) {
+  Open();
+  ASSERT_TRUE(form->DoModify());
+  ASSERT_TRUE(LocateLine(form, "D02"));
+  form->Module->cdsBody1->Edit();
+  form->Line("MC004")->SetAsString("5001");
+  form->Line("MC005")->SetAsString("changed");
+  form->Module->cdsBody1->Post();
+  ASSERT_TRUE(LocateLine(form, "D04"));
+  form->Module->cdsBody1->Delete();
+  AddLine(form, "D05", "6602");
+  ASSERT_TRUE(form->DoSave());
+  EXPECT_EQ(Rows(DepartmentLines("5101")), (std::vector<AnsiString>{"D01:6602", "D02:5001", "D05:6602"}));
+  EXPECT_EQ(form->EditState, vorn::esBrowse);
+  EXPECT_EQ(form->Module->cdsBody1->RecordCount(), 3);
+}
+
+TEST_F(DoubleFormTest, ACancelledAddOrModifyLeavesTheStoredDocumentAsItWas) {
+  Open();
+  ASSERT_TRUE(form->DoModify());
+  ASSERT_TRUE(LocateLine(form, "D01"));
+  form->Module->cdsBody1->Delete();
+  ASSERT_TRUE(form->DoCancel(false));
+  EXPECT_EQ(form->EditState, vorn::esBrowse);
+  EXPECT_EQ(form->Module->cdsBody1->RecordCount(), 3) << "the deleted line is back";
+  TypeNewDocument(form);
+  ASSERT_TRUE(form->DoCancel(false));
+  EXPECT_EQ(Query(LineCount("5901")), "0");
+  EXPECT_EQ(form->EditState, vorn::esBrowse);
+  EXPECT_EQ(Rows(DepartmentLines("5101")), (std::vector<AnsiString>{"D01:6602", "D02:5001", "D04:6601"}));
+}
+
+TEST_F(DoubleFormTest, ASaveRefusedBecauseAnotherUserChangedTheDocumentKeepsWhatWasTyped) {
+  Open();
+  ASSERT_TRUE(form->DoModify());
+  form->Head("MB019")->SetAsString("mine");
+  Execute("UPDATE VORMB SET MB019 = 'theirs', FLAG = FLAG + 1 WHERE MB001 = 'Y4' AND MB002 = '5101'");
+  TakeBoxes();
+  EXPECT_FALSE(form->DoSave());
+  EXPECT_TRUE(form->LastSaveFailed);
+  EXPECT_FALSE(TakeBoxes().empty()) << "the server's reason is shown";
+  EXPECT_EQ(form->EditState, vorn::esModify);
+  EXPECT_EQ(form->Head("MB019")->AsString(), "mine");
+  EXPECT_EQ(Query("SELECT MB019 FROM VORMB WHERE MB001 = 'Y4' AND MB002 = '5101'"), "theirs");
+}
+
+TEST_F(DoubleFormTest, ADeletedDocumentTakesItsLinesAndTheFormBrowsesTheRest) {
+  Open("VORMB.MB001 = 'Y4'");
+  ASSERT_TRUE(form->Module->cdsMain->Locate("MB002", xkv::Variant(AnsiString("5101")), {}));
+  ASSERT_TRUE(form->DoDelete(false));
+  EXPECT_EQ(form->EditState, vorn::esBrowse);
+  EXPECT_EQ(Query(LineCount("5101")), "0");
+  EXPECT_NE(form->Head("MB002")->AsString(), "5101");
+}
+
+std::vector<std::string> ListedTypes(TfrmDemoDouble* form) {
+  std::vector<std::string> types;
+  xkv::TwwClientDataSet* master = form->Module->cdsMain;
+  for (master->First(); !master->Eof(); master->Next()) types.push_back(form->Head("MB002")->AsString());
+  return types;
+}
+
+TEST_F(DoubleFormTest, RefreshReadsFromTheCurrentDocumentOnwardOrOnlyTheCurrentOne) {
+  Open("VORMB.MB001 = 'Y4'");
+  ASSERT_TRUE(form->Module->cdsMain->Locate("MB002", xkv::Variant(AnsiString("5102"))));
+  Execute("UPDATE VORMB SET MB019 = 'theirs', FLAG = FLAG + 1 WHERE MB002 = '5102'");
+  form->RefreshFromCurrent = true;
+  form->RefreshQuery();
+  EXPECT_EQ(ListedTypes(form), (std::vector<std::string>{"5102", "5801", "5802"}));
+  ASSERT_TRUE(form->Module->cdsMain->Locate("MB002", xkv::Variant(AnsiString("5102"))));
+  EXPECT_EQ(form->Head("MB019")->AsString(), "theirs");
+  form->RefreshFromCurrent = false;
+  form->RefreshQuery();
+  EXPECT_EQ(ListedTypes(form), (std::vector<std::string>{"5102"}));
+  EXPECT_TRUE(form->RefreshFromCurrent) << "the next refresh reads onward again";
+}
+
+}  // namespace
