@@ -358,8 +358,8 @@ void TwwDBGrid::ToggleCheckBox(TField* field) {
   field->SetAsString(checked ? (semi == AnsiString::npos ? AnsiString() : params.substr(semi + 1)) : params.substr(0, semi));
 }
 
-// The component named by the "CustomEdit" control type is put over the current cell, bound to the
-// grid's data source and the cell's field, and shown.
+// The component named by the "CustomEdit" control type is put over the current cell as a child of the
+// grid, bound to the grid's data source and the cell's field, and shown.
 TComponent* TwwDBGrid::CustomEditorOf(TField* field) const {
   AnsiString params;
   if (ControlOf(field, &params) != ccCustomEdit || !Owner()) return nullptr;
@@ -386,8 +386,8 @@ void TwwDBGrid::ShowCustomEditor() {
   if (IsPublishedProp(editor, "DataSource")) SetObjectProp(editor, "DataSource", DataSource());
   if (IsPublishedProp(editor, "DataField")) SetStrProp(editor, "DataField", field->FieldName());
   TRect cell = CellRect(Col(), Row());
-  editor->SetParent(Parent());
-  editor->SetBounds(Left() + cell.Left, Top() + cell.Top, cell.Width(), cell.Height());
+  editor->SetParent(this);
+  editor->SetBounds(cell.Left, cell.Top, cell.Width(), cell.Height());
   customEditor_ = editor;
   editor->FreeNotification(this);
   editor->Show();

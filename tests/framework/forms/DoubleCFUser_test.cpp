@@ -153,10 +153,17 @@ TEST_F(BodyUserFieldTest, F2OnALineUserFieldOpensItsLookupOrThePhrasePicker) {
     EXPECT_EQ(form->Line(row.Field)->AsString(), row.Value);
     EXPECT_EQ(xkv::DialogService().PendingChoices(), 0u);
   }
-  // The editor's button goes the same way.
+  // The button of the editor the grid puts over the cell goes the same way.
+  form->gdBody1->SetAlign(xkv::alNone);  // a grid with room for its cells
+  form->gdBody1->SetBounds(0, 0, 800, 300);
+  form->Line("UDF01")->SetIndex(0);
   SelectLineColumn("UDF01");
+  const xkv::TRect cell = form->gdBody1->CellRect(form->gdBody1->Col(), form->gdBody1->Row());
+  for (int i = 0; i < 2; ++i) xkv::Application()->Input().Click(form->gdBody1, cell.Left + 3, cell.Top + 3);
+  auto* editor = static_cast<xkv::TwwDBComboDlg*>(form->FindComponent("cboUDF01G_UDF"));
+  ASSERT_TRUE(editor->Visible());
   xkv::DialogService().QueueChoice("月末结转");
-  form->BodyCustomDlg(form->FindComponent("cboUDF01G_UDF"));
+  editor->ButtonClick();
   EXPECT_EQ(form->Line("UDF01")->AsString(), "月末结转");
 }
 
