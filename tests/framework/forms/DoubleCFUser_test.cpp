@@ -167,13 +167,19 @@ TEST_F(BodyUserFieldTest, F2OnALineUserFieldOpensItsLookupOrThePhrasePicker) {
   EXPECT_EQ(form->Line("UDF01")->AsString(), "月末结转");
 }
 
-TEST_F(BodyUserFieldTest, ALineFieldRecomputesTheUserFieldsOfItsLine) {
+TEST_F(BodyUserFieldTest, ALineFieldRecomputesTheUserFieldsOfItsLineAndFieldsThatNameEachOtherStop) {
+  Execute("INSERT INTO ADMTL (TL001, TL002, TL003, TL005, TL006, TL010, TL011, TL012, TL013) VALUES "
+          "('VOR74UDF', '0101', 'VORN74', 'Z01D', 'UDF04', 'Y', 4, 'VORMC.UDF05', 'SELECT ?1 || ''<'''), "
+          "('VOR74UDF', '0102', 'VORN74', 'Z01D', 'UDF05', 'Y', 5, 'VORMC.UDF04', 'SELECT ?1 || ''>''')");
   Open(vorn::homModify);
   form->Module->cdsBody1->First();
   form->Module->cdsBody1->Edit();
   form->Line("MC004")->SetAsString("6602");  // an account of the line's department D01
   EXPECT_EQ(form->Line("UDF01")->AsString(), "管理费用");
   EXPECT_FALSE(form->BodyUdfPending) << "a line's own field marks nothing";
+  form->Line("UDF04")->SetAsString("a");
+  EXPECT_EQ(form->Line("UDF05")->AsString(), "a>");
+  EXPECT_EQ(form->Line("UDF04")->AsString(), "a") << "the typed value is not computed over";
 }
 
 TEST_F(BodyUserFieldTest, AHeaderChangeMarksItsLineFieldsOnceAndThePostRecomputesEveryLine) {
