@@ -67,11 +67,6 @@ protected:
     lines->SetRecNo(at);
     return out;
   }
-  // The format document shows the lines' user fields it names; their editors follow.
-  void ShowBodyUserFields() {
-    form->ApplyGridFormat(form->gdBody1);
-    form->SetupBodyUserFieldEditors();
-  }
   void SelectLineColumn(const char* field) {
     for (int i = 0; i < form->gdBody1->FieldCount(); ++i)
       if (form->gdBody1->Fields(i)->FieldName() == field) return form->gdBody1->SetSelectedIndex(i);
@@ -99,9 +94,11 @@ TEST_F(BodyUserFieldTest, LineUserFieldsAreLabelledFromTheDetailDefinitionsOrByT
   EXPECT_EQ(form->BodyUserFields->Count(), 2) << "the lines' definitions with related fields";
 }
 
-TEST_F(BodyUserFieldTest, ShownLineUserFieldsGetTheirInPlaceEditorsOnce) {
+TEST_F(BodyUserFieldTest, LineUserFieldsTheFormatDocumentShowsGetTheirInPlaceEditorsOnce) {
+  Open(vorn::homView);
+  EXPECT_EQ(form->FindComponent("cboUDF01G_UDF"), nullptr) << "no editors to view a setting";
+  form->Free();
   Open(vorn::homNormal);
-  ShowBodyUserFields();
   auto* phrase = dynamic_cast<xkv::TwwDBComboDlg*>(form->FindComponent("cboUDF01G_UDF"));
   auto* lookup = dynamic_cast<xkv::TwwDBComboDlg*>(form->FindComponent("cboUDF02G_UDF"));
   auto* combo = dynamic_cast<xkv::TwwDBComboBox*>(form->FindComponent("cboUDF03G_UDF"));
@@ -129,7 +126,6 @@ TEST_F(BodyUserFieldTest, ShownLineUserFieldsGetTheirInPlaceEditorsOnce) {
 
 TEST_F(BodyUserFieldTest, F2OnALineUserFieldOpensItsLookupOrThePhrasePicker) {
   Open(vorn::homModify);
-  ShowBodyUserFields();
   struct Row {
     const char* Name;
     const char* Field;
@@ -210,8 +206,12 @@ TEST_F(BodyUserFieldTest, AHeaderChangeMarksItsLineFieldsOnceAndThePostRecompute
 TEST_F(BodyUserFieldTest, RefusingTheRecomputationStopsThePostAndKeepsTheMarks) {
   Open(vorn::homModify);
   form->Head("MB006")->SetAsString("1405");
+  xkv::DialogService().ClearRecords();
   xkv::DialogService().QueueAnswer("Cancel");
-  EXPECT_THROW(form->Module->cdsMain->Post(), xkv::EAbort);
+  xkv::Application()->Input().KeyDown(xkv::VK_F12);  // save: the refusal is the silent abort
+  EXPECT_EQ(TakeBoxes(), std::vector<AnsiString>{"单头资料已变更, 是否重算单身自定义栏位?"});
+  EXPECT_EQ(form->EditState, vorn::esModify) << "the setting is still being changed";
+  EXPECT_EQ(Stored("SELECT MB006 FROM VORMB WHERE MB002 = '5101'"), "1403") << "nothing saved";
   EXPECT_EQ(Lines("UDF02"), (std::vector<AnsiString>{"", "", ""}));
   EXPECT_TRUE(form->BodyUdfPending);
   EXPECT_EQ(form->PendingBodyUdfNames, "UDF02;");
