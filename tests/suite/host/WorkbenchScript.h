@@ -1,9 +1,11 @@
 // Runs a workbench script against a demo installation made for the run and answers what the
-// workbench printed (UTF-8), with "exit status" appended when it failed.
+// workbench printed (UTF-8), with "exit status" appended when it failed. inspect, when given, looks
+// at the installation's folder after the run, before it is removed.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -12,7 +14,8 @@
 
 namespace hosttest {
 
-inline std::string RunWorkbenchScript(const std::string& library, const std::string& script) {
+inline std::string RunWorkbenchScript(const std::string& library, const std::string& script,
+                                      const std::function<void(const std::string& demo)>& inspect = {}) {
   testsupport::TempFolder folder;
   const std::string demo = folder / "demo";
   const std::string make = XKV_SOURCE_DIR "/suite/demo/make-demo " + demo + " " XKV_BINARY_DIR " >/dev/null 2>&1";
@@ -26,6 +29,7 @@ inline std::string RunWorkbenchScript(const std::string& library, const std::str
   char buf[4096];
   for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
   if (pclose(pipe) != 0) out += "exit status\n";
+  if (inspect) inspect(demo);
   return out;
 }
 
