@@ -1,14 +1,19 @@
 // The journal-entry settings form over the demo company through the in-process application server:
 // its window, the summary-source input and pick, the look-ups with the account tree of the suite's
-// code window and its cancel, Enter in the remark, the checks on save and the department switch.
+// code window and its cancel, Enter in the remark, the checks on save, the department switch and the
+// import of the demo's import file.
 #include "program/Vorn74CF.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "framework/dialogs/FArray.h"
 #include "framework/host/DLLMTCtrller.h"
 #include "program/Units.h"
 #include "platform/com/ComObj.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -357,6 +362,26 @@ TEST_F(SettingsForm, ARefusedModifyKeepsTheLines) {
   EXPECT_FALSE(form->DoModify());
   EXPECT_EQ(Departments(), (std::vector<AnsiString>{"D01", "D02", "D04"}));
   EXPECT_EQ(form->Module->cdsMain->State(), xkv::dsBrowse);
+}
+
+TEST_F(SettingsForm, TheDemoImportFileAddsBothSettingsWithTheirLines) {
+  std::ifstream in(XKV_SOURCE_DIR "/suite/demo/import-vorn74.xml", std::ios::binary);
+  std::ostringstream xml;
+  xml << in.rdbuf();
+  form = xkv::New<vorn::TfrmVorn74>(nullptr);
+  form->SetModuleFileName("/opt/host/VORN74C.so");
+  form->Brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000)));
+  form->StartFromHost(VarArrayOf({"U01", "DEMO", "DEMO", 0, VarArrayOf({})}));
+  form->OpenMode = vorn::homImport;
+  form->StartCondition = xkv::Utf8ToAnsi(xml.str());
+  form->Show();
+  xkv::Application()->ProcessMessages();
+  EXPECT_EQ(Query("SELECT MB002 || ' ' || MB005 || ' ' || MB007 || ' ' || CREATOR FROM VORMB "
+                  "WHERE MB002 IN ('5901', '5902') ORDER BY MB002"),
+            "5901 Y  U01|5902 N 6401 U01")
+      << Boxes();
+  EXPECT_EQ(Query("SELECT MC003 || ' ' || MC004 || ' ' || MC005 FROM VORMC WHERE MC002 = '5901' ORDER BY MC003"),
+            "D01 6602 管理部外协|D02 5001 一车间外协");
 }
 
 TEST_F(SettingsForm, F2InTheDetailGridNeverEditsABrowsedSettingAndSwallowsReadOnlyColumns) {
