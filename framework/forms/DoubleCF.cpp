@@ -32,6 +32,7 @@ XKV_DEFINE_CLASS(TfrmDouble, TfrmSingle,
                      .Handler("btnReFreshClick", &TfrmDouble::btnReFreshClick)
                      .Handler("AttachClick", &TfrmDouble::AttachClick)
                      .Handler("btnAttachClick", &TfrmDouble::btnAttachClick)
+                     .Handler("mnuCopyClick", &TfrmDouble::mnuCopyClick)
 #if XKV_EDITION >= 9
                      .Handler("miBodyToExcelClick", &TfrmDouble::miBodyToExcelClick)
                      .Handler("miBodyToExcel2Click", &TfrmDouble::miBodyToExcel2Click)
@@ -286,6 +287,7 @@ void TfrmDouble::BindDoubleHandlers() {
   miBBSelectAll->OnClick = xkv::Bind(this, &TfrmDouble::miBBSelectAllClick);
   Attach->OnClick = xkv::Bind(this, &TfrmDouble::AttachClick);
   btnAttach->OnClick = xkv::Bind(this, &TfrmDouble::btnAttachClick);
+  mnuCopy->OnClick = xkv::Bind(this, &TfrmDouble::mnuCopyClick);
 #if XKV_EDITION >= 9
   miBodyToExcel->OnClick = xkv::Bind(this, &TfrmDouble::miBodyToExcelClick);
   miBodyToExcel2->OnClick = xkv::Bind(this, &TfrmDouble::miBodyToExcel2Click);
@@ -759,16 +761,5 @@ xkv::TStatusBar* TDoubleFormLink::StatusBar() { return Form()->Status; }
 bool TDoubleFormLink::IsBrowsePageActive() { return Form()->pgHead->ActivePage() == Form()->tbsBrowse; }
 bool TDoubleFormLink::IsBodyPageVisible() { return Form()->pgBody->Visible(); }
 bool TDoubleFormLink::BodyTitleSortEnabled() { return Form()->TfrmDouble::BodyTitleSortEnabled; }
-
-// ------------------------------------------------------------------ hooks of the copy service
-// Neutral answers until the copy service fills in its own: no copy.
-
-void TfrmDouble::CopyDocument() {}
-bool TfrmDouble::ShowCopyDialog(TComponent*, TDataSet*, xkv::TDataSource*, const AnsiString&, Variant&, Variant&,
-                                Variant&, bool) {
-  return false;
-}
-void TfrmDouble::CopyHeadValue(TField* Field, Variant& Value) { Value = Field->Value(); }
-void TfrmDouble::CopyBodyValue(TField* Field, Variant& Value) { Value = Field->Value(); }
 
 }  // namespace vorn

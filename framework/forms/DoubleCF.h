@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "framework/data/dmDouble.h"
+#include "framework/dialogs/Copy.h"
 #include "framework/dialogs/XKConfirmDate.h"
 #include "framework/forms/SingleCF.h"
 #include "platform/ui/Buttons.h"
@@ -43,7 +44,7 @@ private:
   TfrmDouble* Form();
 };
 
-class TfrmDouble : public TfrmSingle, public TDoubleFormLink {
+class TfrmDouble : public TfrmSingle, public TDoubleFormLink, public ICopySource {
   XKV_CLASS(TfrmDouble, TfrmSingle)
 public:
   explicit TfrmDouble(xkv::TComponent* owner);
@@ -121,8 +122,10 @@ public:
   TXKConfirmDateForm* ConfirmDateForm = nullptr;   // created on first use
   AnsiString SignOffSetting = "N";
   bool RefreshFromCurrent = true;     // how RefreshQuery re-queries
+#if XKV_EDITION >= 9
   Variant CopySourceKeys;             // the copied document's key values
   Variant CopySourceBodyKeys;         // per copied line, its detail key values
+#endif
   bool BodyTitleSortEnabled = true;   // a body title click sorts the lines
 #if XKV_EDITION >= 9
   std::unique_ptr<TUDFFields> BodyUserFields;  // user-defined fields of the body area
@@ -304,6 +307,14 @@ public:
   void miBBConfirmClick(xkv::TObject* Sender);
   void miBBCancelConfirmClick(xkv::TObject* Sender);
 
+  // ---- copy of documents (DoubleCFCopy.cpp)
+  // Reads the source document of SourceKeys (one value per KeyFields name) into the head values and
+  // body rows to copy and starts the new document; false when there is no such document or the form
+  // is adding already.
+  bool CopyFromSource(TfrmRadical* Form, const Variant& SourceKeys, Variant& HeadValues, Variant& BodyRows,
+                      Variant& LineExtras) override;
+  void mnuCopyClick(xkv::TObject* Sender);
+
 #if XKV_EDITION >= 9
   // ---- user fields and colour conditions of the body (DoubleCFUser.cpp)
   // The header's user fields, then the body's: labelled from the detail table's definition labels,
@@ -384,6 +395,11 @@ private:
   void MarkSentWhenQueued(const AnsiString& KeyText);
   void SetSignOffState(const AnsiString& State);
   std::vector<AnsiString> KeyTexts();
+  // ---- copy of documents
+  void CopyHead(TdmDouble* dm, const Variant& HeadValues);
+  void CopyBody(TdmDouble* dm, const Variant& BodyRows, const Variant& LineExtras);
+  AnsiString SourceCondition(TdmDouble* dm, const Variant& SourceKeys);
+  void ReadSourceBody(TdmDouble* dm, Variant& BodyRows, Variant& LineExtras);
 };
 
 }  // namespace vorn

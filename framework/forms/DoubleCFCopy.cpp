@@ -1,9 +1,12 @@
 // Copy of documents: the fields a copy leaves out, source records read into rows of values, rows
-// written into the new document, and the source's lines appended to it.
+// written into the new document, and the source's lines appended to it; the master-detail form's
+// copy command, which reads the source the copy wizard names and fills a new document with it.
 #include "framework/forms/DoubleCFCopy.h"
 
+#include "framework/forms/DoubleCF.h"
 #include "framework/services/libStrs.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/Dialogs.h"
 
 namespace vorn {
 
@@ -26,6 +29,9 @@ public:
 private:
   xkv::TDataSet* dataSet_;
 };
+
+constexpr const char* kCancelCopy = "cdsMain.State 不正常, 复制行动因此取消!! ";
+constexpr const char* kNoOriginInfo = "来源信息不存在!!";
 
 // The last index of BodyRows that holds a line.
 int LastLine(const Variant& BodyRows) {
@@ -75,7 +81,7 @@ void WriteCopyRow(xkv::TDataSet* DataSet, const Variant& Values) {
   }
 }
 
-Variant KeyTexts(xkv::TDataSet* DataSet, const AnsiString& KeyFields) {
+Variant CopyKeyTexts(xkv::TDataSet* DataSet, const AnsiString& KeyFields) {
   std::vector<Variant> texts;
   for (const AnsiString& entry : SplitNonEmpty(KeyFields, ","))
     texts.emplace_back(DataSet->FieldByName(KeyName(entry))->AsString());
@@ -105,6 +111,160 @@ void WriteCopyBody(TdmDouble* Module, const Variant& BodyRows, const TCopyLineSt
     throw;
   }
   Module->TouchMasterOn = touchMaster;
+}
+
+// ------------------------------------------------------------------ the master-detail form's copy
+
+void TfrmDouble::mnuCopyClick(xkv::TObject*) { CopyDocument(); }
+
+void TfrmDouble::CopyDocument() {
+  TdmDouble* dm = DoubleModule();
+  if (!dm) return;
+  const bool wasAdding = EditState == esAdd;
+  Variant head, rows, extras;
+  if (!ShowCopyDialog(this, dm->cdsMain, dm->dsMain, dm->KeyFields, head, rows, extras, false)) {
+    // A wizard cancelled after it started the new document leaves no empty document behind.
+    if (!wasAdding && EditState == esAdd) DoCancel(false);
+    return;
+  }
+  if (dm->cdsMain->State() != xkv::dsInsert) {
+    AnsiString text;
+    GetLangMsg("TfrmDouble", "sCancelCopy", kCancelCopy, false, text);
+    xkv::ShowMessage(text);
+    return;
+  }
+  CopyHead(dm, head);
+  CopyBody(dm, rows, extras);
+}
+
+void TfrmDouble::CopyHead(TdmDouble* dm, const Variant& HeadValues) {
+#if XKV_EDITION >= 9
+  TConstraintsOff constraintsOff(dm->cdsMain);
+#endif
+  WriteCopyRow(dm->cdsMain, HeadValues);
+#if XKV_EDITION >= 9
+  AnsiString id;
+  GetProgramID(id);
+  try {
+    RefreshUserFieldValues(xkv::UpperCase(id), UserFieldKind, dm->cdsMain, CopySourceKeys);
+  } catch (const std::exception&) {
+    // The user fields keep their defaults; the copy goes on.
+  }
+#endif
+  AfterCopyHead();
+}
+
+void TfrmDouble::CopyBody(TdmDouble* dm, const Variant& BodyRows, const Variant& LineExtras) {
+#if XKV_EDITION >= 9
+  AnsiString id;
+  GetProgramID(id);
+  id = xkv::UpperCase(id);
+#endif
+  TCopyLineSteps steps;
+  steps.AfterLineValues = [&](int Line) {
+    AfterCopyBodyLine();
+#if XKV_EDITION >= 9
+    try {
+      if (!CopySourceBodyKeys.IsArray() || Line > CopySourceBodyKeys.HighBound(1)) return;
+      RefreshUserFieldValues(id, UserFieldKind + "D", dm->cdsBody1, CopySourceBodyKeys[Line]);
+    } catch (const std::exception&) {
+      // As for the head: the line's user fields keep their defaults.
+    }
+#endif
+  };
+  steps.AfterLinePosted = [&](int Line) {
+    if (LineExtras.IsArray() && Line <= LineExtras.HighBound(1) && LineExtras[Line].IsArray())
+      ApplyCopyLineExtra(LineExtras[Line]);
+  };
+  WriteCopyBody(dm, BodyRows, steps);
+}
+
+bool TfrmDouble::ShowCopyDialog(xkv::TComponent* Owner, TDataSet* DataSet, xkv::TDataSource* DataSource,
+                                const AnsiString& KeyFields, Variant& HeadValues, Variant& BodyRows,
+                                Variant& LineExtras, bool AllowBlank) {
+  return RunCopyWizard(dynamic_cast<TfrmRadical*>(Owner), DataSet, DataSource, KeyFields, HeadValues, BodyRows,
+                       LineExtras, AllowBlank);
+}
+
+void TfrmDouble::CopyHeadValue(TField* Field, Variant& Value) {
+  Value = DefaultCopyValue(Field, DoubleModule()->KeyFields);
+}
+
+void TfrmDouble::CopyBodyValue(TField* Field, Variant& Value) {
+  Value = DefaultCopyValue(Field, DoubleModule()->DetailKeys);
+}
+
+// "T.K1='v1' and T.K2='v2'" over the master table for the source's key values.
+AnsiString TfrmDouble::SourceCondition(TdmDouble* dm, const Variant& SourceKeys) {
+  const AnsiString table = Brokers->ServerParams->Values("M11_TABLE");
+  const std::vector<AnsiString> names = SplitNonEmpty(dm->KeyFields, ",");
+  AnsiString where;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int index = SourceKeys.LowBound(1) + static_cast<int>(i);
+    const AnsiString value = index <= SourceKeys.HighBound(1) ? SourceKeys[index].ToStr() : AnsiString();
+    AnsiString qualified;
+    QualifyFieldName(table, KeyName(names[i]), qualified);
+    where += qualified + "=" + xkv::QuotedStr(value) + " and ";
+  }
+  return where.substr(0, where.size() >= 5 ? where.size() - 5 : 0);
+}
+
+void TfrmDouble::ReadSourceBody(TdmDouble* dm, Variant& BodyRows, Variant& LineExtras) {
+  xkv::TDataSet* body = dm->cdsBody1;
+  if (!body->Active()) body->Open();
+  std::vector<Variant> rows, extras, keys;
+  body->DisableControls();
+  try {
+    for (body->First(); !body->Eof(); body->Next()) {
+      rows.push_back(ReadCopyRow(body, [this](TField* f, Variant& v) { CopyBodyValue(f, v); }));
+      Variant extra;
+      ReadCopyLineExtra(extra);
+      extras.push_back(extra);
+      Variant lineKeys;
+      try {
+        lineKeys = CopyKeyTexts(body, dm->DetailKeys);
+      } catch (const std::exception&) {
+        // A line without its keys copies without its user fields.
+      }
+      keys.push_back(lineKeys);
+    }
+  } catch (...) {
+    body->EnableControls();
+    throw;
+  }
+  body->EnableControls();
+#if XKV_EDITION >= 9
+  CopySourceBodyKeys = keys.empty() ? Variant() : xkv::VarArrayOf(keys);
+#endif
+  rows.emplace_back();  // the element after the lines stays empty
+  extras.emplace_back();
+  BodyRows = xkv::VarArrayOf(rows);
+  LineExtras = xkv::VarArrayOf(extras);
+}
+
+bool TfrmDouble::CopyFromSource(TfrmRadical*, const Variant& SourceKeys, Variant& HeadValues, Variant& BodyRows,
+                                Variant& LineExtras) {
+  TdmDouble* dm = DoubleModule();
+  // Reading the source while adding would drop the document being typed.
+  if (!dm || !SourceKeys.IsArray() || EditState == esAdd) return false;
+  OpenQuery(dm->cdsMain, SourceCondition(dm, SourceKeys), QBEForm ? QBEForm->GetSortText() : AnsiString());
+  if (dm->cdsMain->IsEmpty()) {
+    AnsiString text;
+    GetLangMsg("TfrmDouble", "sNoOriginInfo", kNoOriginInfo, false, text);
+    MsgDlg(text, xkv::mtError, {xkv::mbOK});
+    return false;
+  }
+  HeadValues = ReadCopyRow(dm->cdsMain, [this](TField* f, Variant& v) { CopyHeadValue(f, v); });
+#if XKV_EDITION >= 9
+  try {
+    CopySourceKeys = CopyKeyTexts(dm->cdsMain, dm->KeyFields);
+  } catch (const std::exception&) {
+    // The previous keys stay; only the user fields depend on them.
+  }
+#endif
+  AfterReadSourceHead();
+  ReadSourceBody(dm, BodyRows, LineExtras);
+  return DoAdd(true);
 }
 
 }  // namespace vorn

@@ -29,7 +29,7 @@ Variant ReadCopyRow(xkv::TDataSet* DataSet, const std::function<void(TField*, Va
 void WriteCopyRow(xkv::TDataSet* DataSet, const Variant& Values);
 
 // The texts of the current record's fields named in the comma list, in list order.
-Variant KeyTexts(xkv::TDataSet* DataSet, const AnsiString& KeyFields);
+Variant CopyKeyTexts(xkv::TDataSet* DataSet, const AnsiString& KeyFields);
 
 // What the master-detail form does around each copied line.
 struct TCopyLineSteps {

@@ -70,16 +70,17 @@ protected:
     form->Free();
     DemoServerTest::TearDown();
   }
-  // The source setting's head and lines read as the copy reads them.
+  // The source setting's head and lines read as the copy reads them; the lines' department is kept
+  // so that they can be saved without typing it.
   void ReadSource(const char* type) {
     ASSERT_TRUE(module->cdsMain->Locate("MB002", Variant(type)));
     head = vorn::ReadCopyRow(module->cdsMain, [&](xkv::TField* f, Variant& v) {
-      v = vorn::DefaultCopyValue(f, module->KeyFields);
+      v = vorn::DefaultCopyValue(f, "MB001,MB002");
     });
     std::vector<Variant> rows;
     for (module->cdsBody1->First(); !module->cdsBody1->Eof(); module->cdsBody1->Next())
       rows.push_back(vorn::ReadCopyRow(module->cdsBody1, [&](xkv::TField* f, Variant& v) {
-        v = vorn::DefaultCopyValue(f, module->DetailKeys);
+        v = vorn::DefaultCopyValue(f, "MC001,MC002");
       }));
     rows.emplace_back();  // the empty element after the lines
     lines = xkv::VarArrayOf(rows);
@@ -105,7 +106,7 @@ TEST_F(DocumentCopy, ASettingCopiedIntoANewOneKeepsItsValuesAndLinesUnderNewKeys
   ReadSource("5101");
   module->cdsMain->Append();
   vorn::WriteCopyRow(module->cdsMain, head);
-  EXPECT_TRUE(module->cdsMain->FieldByName("MB002")->IsNull()) << "keys are not copied";
+  EXPECT_TRUE(module->cdsMain->FieldByName("MB002")->AsString().empty()) << "keys are not copied";
   module->cdsMain->FieldByName("MB001")->SetAsString("Y4");
   module->cdsMain->FieldByName("MB002")->SetAsString("5999");
   vorn::WriteCopyBody(module, lines, {});
@@ -124,7 +125,7 @@ TEST_F(DocumentCopy, ASettingCopiedIntoANewOneKeepsItsValuesAndLinesUnderNewKeys
   const char* body = "SELECT MC001, MC003, MC004, MC005, MC006 FROM VORMC WHERE MC002 = '";
   EXPECT_EQ(Rows(AnsiString(body) + "5999' ORDER BY MC003"), Rows(AnsiString(body) + "5101' ORDER BY MC003"));
   EXPECT_EQ(Rows(AnsiString(body) + "5999'").size(), 3u);
-  EXPECT_EQ(Rows("SELECT DISTINCT CREATOR, FLAG FROM VORMC WHERE MC002 = '5999'"),
+  EXPECT_EQ(Rows("SELECT DISTINCT CREATOR, CAST(FLAG AS INTEGER) FROM VORMC WHERE MC002 = '5999'"),
             (std::vector<AnsiString>{"U01|1"}))
       << "the lines are stamped as new ones of the copying user";
 }

@@ -53,7 +53,6 @@ TEST_F(DoubleFormTest, AFormThatSetsNothingRunsWithTheDefaults) {
   EXPECT_TRUE(form->BodyTitleSortEnabled);
   EXPECT_TRUE(form->AttachmentsEnabled);
   EXPECT_FALSE(form->BatchRunning);
-  EXPECT_TRUE(form->CopySourceKeys.IsEmpty());
   ASSERT_NE(form->FlowRows, nullptr);
   EXPECT_EQ(form->FlowRows->Count(), form->FlowDocTypes->Count()) << "the program's sign-off settings are read";
   EXPECT_FALSE(form->btnRouteway->Visible()) << "but without a sign-off field nothing is sent";
@@ -68,6 +67,7 @@ TEST_F(DoubleFormTest, AFormThatSetsNothingRunsWithTheDefaults) {
   EXPECT_NE(form->ConfirmStamp->Pixel(38, 38), form->NoGoodStamp->Pixel(38, 38));
 #if XKV_EDITION >= 9
   EXPECT_EQ(form->UserFieldKind, "F01");
+  EXPECT_TRUE(form->CopySourceKeys.IsEmpty());
   EXPECT_TRUE(form->miBodyToExcel->Enabled());
   EXPECT_FALSE(form->miBodyToExcel->Visible());
 #endif
