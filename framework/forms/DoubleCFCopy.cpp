@@ -212,7 +212,10 @@ AnsiString TfrmDouble::SourceCondition(TdmDouble* dm, const Variant& SourceKeys)
 void TfrmDouble::ReadSourceBody(TdmDouble* dm, Variant& BodyRows, Variant& LineExtras) {
   xkv::TDataSet* body = dm->cdsBody1;
   if (!body->Active()) body->Open();
-  std::vector<Variant> rows, extras, keys;
+  std::vector<Variant> rows, extras;
+#if XKV_EDITION >= 9
+  std::vector<Variant> keys;
+#endif
   body->DisableControls();
   try {
     for (body->First(); !body->Eof(); body->Next()) {
@@ -220,6 +223,7 @@ void TfrmDouble::ReadSourceBody(TdmDouble* dm, Variant& BodyRows, Variant& LineE
       Variant extra;
       ReadCopyLineExtra(extra);
       extras.push_back(extra);
+#if XKV_EDITION >= 9
       Variant lineKeys;
       try {
         lineKeys = CopyKeyTexts(body, dm->DetailKeys);
@@ -227,6 +231,7 @@ void TfrmDouble::ReadSourceBody(TdmDouble* dm, Variant& BodyRows, Variant& LineE
         // A line without its keys copies without its user fields.
       }
       keys.push_back(lineKeys);
+#endif
     }
   } catch (...) {
     body->EnableControls();

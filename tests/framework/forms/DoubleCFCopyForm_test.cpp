@@ -109,7 +109,9 @@ TEST_F(DocumentCopyForm, TheCopyCommandIsHiddenUnlessTheFormShowsItAndOffItWhile
 TEST_F(DocumentCopyForm, ACopiedDocumentTakesTheSourcesValuesAndLinesUnderItsOwnKeysAndStamps) {
   Open();
   DriveWizard("5101", "5901");
+  TakeBoxes();
   xkv::Application()->Input().Click(form->mnuCopy);
+  EXPECT_EQ(TakeBoxes(), std::vector<AnsiString>{});
   ASSERT_EQ(form->EditState, vorn::esAdd);
   EXPECT_EQ(form->Head("MB002")->AsString(), "5901") << "the key typed in the wizard";
   EXPECT_EQ(form->Head("MB019")->AsString(), "领料按部门分摊");

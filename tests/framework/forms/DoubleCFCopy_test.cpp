@@ -58,12 +58,8 @@ protected:
   void SetUp() override {
     DemoServerTest::SetUp();
     form = xkv::New<xkv::TForm>(xkv::Application());
-    auto* brokers = xkv::New<vorn::TBrokers>(form);
-    ASSERT_TRUE(hosttest::BindDemoBroker(brokers, "U01"));
-    ASSERT_TRUE(brokers->LoadSysInfo());
-    module = xkv::New<TSettingsDouble>(form);
-    module->Brokers = brokers;
-    ASSERT_TRUE(module->ConnectServer());
+    module = hosttest::ConnectedDemoModule<TSettingsDouble>(form, "U01");
+    ASSERT_NE(module, nullptr);
     module->SetDetailAutoKey(false);
   }
   void TearDown() override {

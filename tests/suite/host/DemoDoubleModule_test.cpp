@@ -39,12 +39,8 @@ protected:
     database = hosttest::WriteDemoInstallation(folder, "127.0.0.1", 211);
     hosttest::RegisterDemoServers();
     form = xkv::New<xkv::TForm>(xkv::Application());
-    auto* brokers = xkv::New<vorn::TBrokers>(form);
-    ASSERT_TRUE(hosttest::BindDemoBroker(brokers, "U01"));
-    ASSERT_TRUE(brokers->LoadSysInfo());
-    module = xkv::New<TSettingsDouble>(form);
-    module->Brokers = brokers;
-    ASSERT_TRUE(module->ConnectServer());
+    module = hosttest::ConnectedDemoModule<TSettingsDouble>(form, "U01");
+    ASSERT_NE(module, nullptr);
     // The departments are typed, not numbered.
     module->SetDetailAutoKey(false);
   }

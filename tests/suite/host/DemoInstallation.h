@@ -95,6 +95,17 @@ inline bool BindDemoBroker(vorn::TBrokers* Brokers, const AnsiString& User) {
   return Brokers->BindServices();
 }
 
+// A data module of the class M owned by Owner, speaking as User through brokers of its own with the
+// system information read, connected to the application server; nil when a step fails.
+template <class M>
+M* ConnectedDemoModule(xkv::TComponent* Owner, const AnsiString& User) {
+  auto* brokers = xkv::New<vorn::TBrokers>(Owner);
+  if (!BindDemoBroker(brokers, User) || !brokers->LoadSysInfo()) return nullptr;
+  M* module = xkv::New<M>(Owner);
+  module->Brokers = brokers;
+  return module->ConnectServer() ? module : nullptr;
+}
+
 // A base data module of the journal-entry settings: the master rows with their lines nested as cdsBody1.
 class TSettingsModule : public vorn::TdmBase {
 public:
