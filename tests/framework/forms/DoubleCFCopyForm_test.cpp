@@ -43,6 +43,21 @@ public:
   int LinesCopied = 0;
 };
 
+// A form whose copy dialog answers values without starting a new document.
+class TfrmNoNewDocument : public TfrmDemoDouble {
+public:
+  using TfrmDemoDouble::TfrmDemoDouble;
+  bool ShowCopyDialog(xkv::TComponent*, vorn::TDataSet* DataSet, xkv::TDataSource*, const AnsiString&,
+                      Variant& HeadValues, Variant& BodyRows, Variant&, bool) override {
+    std::vector<Variant> values;
+    for (xkv::TField* field : DataSet->FieldList())
+      values.emplace_back(field->FieldName() == "MB019" ? Variant("copied") : Variant());
+    HeadValues = xkv::VarArrayOf(values);
+    BodyRows = xkv::VarArrayOf({Variant()});
+    return true;
+  }
+};
+
 class DocumentCopyForm : public hosttest::DemoFormTest {
 protected:
   void TearDown() override {
@@ -92,7 +107,8 @@ protected:
   TfrmDemoDouble* form = nullptr;
 };
 
-constexpr const char* kHeadValues = "MB003 || '|' || MB005 || '|' || MB006 || '|' || MB018 || '|' || MB021 || '|' || MB022";
+constexpr const char* kHeadValues =
+    "MB003 || '|' || MB005 || '|' || MB006 || '|' || MB018 || '|' || MB021 || '|' || MB022";
 constexpr const char* kLineValues = "MC004 || '|' || MC005 || '|' || MC006";
 
 TEST_F(DocumentCopyForm, TheCopyCommandIsHiddenUnlessTheFormShowsItAndOffItWhileEditing) {
@@ -151,6 +167,16 @@ TEST_F(DocumentCopyForm, ACancelledWizardOrAnUnknownSourceChangesNothing) {
     xkv::Application()->UnregisterModalDriver(vorn::TfrmCopy::StaticClass());
     form->Free();
   }
+}
+
+TEST_F(DocumentCopyForm, ValuesThatArriveWithoutANewDocumentAreNotWritten) {
+  Open<TfrmNoNewDocument>();
+  const AnsiString remark = form->Head("MB019")->AsString();
+  TakeBoxes();
+  form->CopyDocument();
+  EXPECT_EQ(TakeBoxes(), std::vector<AnsiString>{"cdsMain.State 不正常, 复制行动因此取消!!"});
+  EXPECT_EQ(form->Head("MB019")->AsString(), remark);
+  EXPECT_EQ(form->Module->cdsMain->State(), xkv::dsBrowse);
 }
 
 TEST_F(DocumentCopyForm, WhileAddingTheSourceIsNotReadAndTheTypedDocumentStays) {
