@@ -161,7 +161,7 @@ void TfrmDouble::CopyBody(TdmDouble* dm, const Variant& BodyRows, const Variant&
   id = xkv::UpperCase(id);
 #endif
   TCopyLineSteps steps;
-  steps.AfterLineValues = [&](int Line) {
+  steps.AfterLineValues = [&]([[maybe_unused]] int Line) {
     AfterCopyBodyLine();
 #if XKV_EDITION >= 9
     try {
