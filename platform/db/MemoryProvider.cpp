@@ -30,20 +30,21 @@ std::vector<TMemoryProvider::Row> TMemoryProvider::ReadRows(const TLayout& layou
 }
 
 Variant TMemoryProvider::RowVariant(const TLayout& layout, const Row& row) {
-  Variant v = VarArrayCreate({{0, layout.Count() - 1}});
+  std::vector<Variant> values;
+  values.reserve(layout.Count());
   for (int c = 0; c < layout.Count(); ++c) {
     int ordinal = layout.NestedOrdinal(c);
     if (ordinal < 0) {
-      v[c] = row.Values[c];
+      values.push_back(row.Values[c]);
       continue;
     }
     const TLayout& nested = *layout.Columns()[c].Nested;
     std::vector<Variant> lines;
     lines.reserve(row.Nested[ordinal].size());
     for (const Row& line : row.Nested[ordinal]) lines.push_back(RowVariant(nested, line));
-    v[c] = VarArrayOf(lines);
+    values.push_back(VarArrayOf(std::move(lines)));
   }
-  return v;
+  return VarArrayOf(std::move(values));
 }
 
 Variant TMemoryProvider::GetRecords(int count, int& recsOut, int options, const AnsiString&, Variant&, Variant&) {
@@ -53,13 +54,14 @@ Variant TMemoryProvider::GetRecords(int count, int& recsOut, int options, const 
   rows.reserve(end - std::min(next_, end));
   for (; next_ < end; ++next_) rows.push_back(RowVariant(*layout_, rows_[next_]));
   recsOut = static_cast<int>(rows.size());
-  return DataPacket((options & grMetaData) ? fields_ : Unassigned, VarArrayOf(rows), next_ < rows_.size());
+  return DataPacket((options & grMetaData) ? fields_ : Unassigned, VarArrayOf(std::move(rows)), next_ < rows_.size());
 }
 
 Variant TMemoryProvider::Rows() const {
   std::vector<Variant> rows;
+  rows.reserve(rows_.size());
   for (const Row& r : rows_) rows.push_back(RowVariant(*layout_, r));
-  return VarArrayOf(rows);
+  return VarArrayOf(std::move(rows));
 }
 
 Variant TMemoryProvider::DataRequest(const Variant& data) {

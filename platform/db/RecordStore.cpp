@@ -167,17 +167,19 @@ void LogChange(TRecordList& list, TRecord& record) {
 
 int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& rows) {
   const TLayout& layout = *list->Layout;
-  int n = ProtocolCount(rows, "data packet rows");
-  list->Items.reserve(list->Items.size() + n);
-  for (int i = 0; i < n; ++i) {
-    const Variant& row = ProtocolPart(rows, i, "data packet rows");
+  const int n = ProtocolCount(rows, "data packet rows");
+  if (!n) return 0;
+  // Grown by at least half, so that packet after packet appends in amortised constant time.
+  std::vector<std::shared_ptr<TRecord>>& items = list->Items;
+  if (items.capacity() < items.size() + n) items.reserve(std::max(items.size() + n, items.capacity() * 3 / 2));
+  for (const Variant& row : rows.Elements()) {
     if (ProtocolCount(row, "data packet row") != layout.Count()) throw EDatabaseError("Invalid data packet row");
     auto r = NewRecord(list->Layout);
-    int low = row.LowBound(1);
+    const std::vector<Variant>& values = row.Elements();
     for (int c = 0; c < layout.Count(); ++c) {
       int ordinal = layout.NestedOrdinal(c);
-      if (ordinal < 0) r->Values[c] = TStoredValue(row[low + c]);
-      else AppendPacketRows(r->Nested[ordinal], row[low + c]);
+      if (ordinal < 0) r->Values[c] = TStoredValue(values[c]);
+      else AppendPacketRows(r->Nested[ordinal], values[c]);
     }
     AppendRecord(list, r);
   }

@@ -37,7 +37,7 @@ TStoredValue::TStoredValue(const Variant& value) {
       Store(value.AsDouble());
       return;
     case varString: {
-      AnsiString text = value.AsString();
+      const AnsiString& text = *value.StringPtr();
       if (text.size() <= kInlineText) {
         kind_ = kText;
         length_ = static_cast<std::uint8_t>(text.size());

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -102,7 +103,7 @@ void EncodeScalar(const Variant& v, Word type, std::string& out) {
     case varLongWord: Put<std::uint32_t>(out, static_cast<std::uint32_t>(v.AsInt64())); break;
     case varInt64: Put<std::int64_t>(out, v.AsInt64()); break;
     case varString: {
-      const AnsiString s = v.AsString();
+      const AnsiString& s = *v.StringPtr();
       Put<std::uint32_t>(out, static_cast<std::uint32_t>(s.size()));
       out += s;
       break;
@@ -117,10 +118,21 @@ void EncodeScalar(const Variant& v, Word type, std::string& out) {
   }
 }
 
+// kScalarTags indexed by variant type, looked up once per value sent.
+using TagIndex = std::array<const TagOfType*, varString + 1>;
+const TagIndex& Tags() {
+  static const TagIndex index = [] {
+    TagIndex tags{};
+    for (const TagOfType& t : kScalarTags) tags[t.Type] = &t;
+    return tags;
+  }();
+  return index;
+}
+
 const TagOfType& TagOf(Word type) {
-  for (const TagOfType& t : kScalarTags)
-    if (t.Type == type) return t;
-  throw EDatabaseError("Cannot send a variant of type " + VarTypeName(type));
+  const TagOfType* tag = type < Tags().size() ? Tags()[type] : nullptr;
+  if (!tag) throw EDatabaseError("Cannot send a variant of type " + VarTypeName(type));
+  return *tag;
 }
 
 void Encode(const Variant& v, Output& output, int depth) {
@@ -160,7 +172,7 @@ std::uint64_t EncodedSize(const Variant& v, int depth) {
   if (!v.IsArray()) {
     Word type = v.VarType();
     std::uint64_t size = 1 + TagOf(type).Size;
-    if (type == varString) size += v.AsString().size();
+    if (type == varString) size += v.StringPtr()->size();
     if (type == varOleStr) size += 2 * v.AsWideString().size();
     return size;
   }

@@ -386,9 +386,11 @@ Variant VarArrayCreate(std::initializer_list<VarArrayBound> bounds, Word element
   return VarArrayCreate(std::vector<VarArrayBound>(bounds), elementType);
 }
 
-Variant VarArrayOf(const std::vector<Variant>& items) {
-  Variant v = VarArrayCreate({{0, static_cast<int>(items.size()) - 1}}, varVariant);
-  for (size_t i = 0; i < items.size(); ++i) v[static_cast<int>(i)] = items[i];
+Variant VarArrayOf(std::vector<Variant> items) {
+  std::vector<VarArrayBound> bounds{{0, static_cast<int>(items.size()) - 1}};
+  ArrayCount(bounds);
+  Variant v;
+  v.arr_ = std::make_shared<Variant::ArrayData>(Variant::ArrayData{varVariant, std::move(bounds), std::move(items)});
   return v;
 }
 

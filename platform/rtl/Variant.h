@@ -109,6 +109,8 @@ public:
   const std::vector<Variant>& Elements() const;
   std::vector<Variant>& MutableElements();
   const std::vector<VarArrayBound>& Bounds() const;
+  // The text of a varString value without a copy; nil for any other value.
+  const AnsiString* StringPtr() const { return arr_ || type_ != varString ? nullptr : std::get_if<AnsiString>(&data_); }
 
   // Late-bound access to a dispatch object; arguments are passed by reference and may be written back.
   Variant Invoke(const AnsiString& name, InvokeKind kind, VariantArgs& args) const;
@@ -128,6 +130,7 @@ public:
 private:
   friend Variant VarArrayCreate(std::initializer_list<VarArrayBound>, Word);
   friend Variant VarArrayCreate(const std::vector<VarArrayBound>&, Word);
+  friend Variant VarArrayOf(std::vector<Variant> items);
   [[noreturn]] void CastError(Word to) const;
   Int64 IntegerValue(Word to) const;
   ArrayData& MutableArray();
@@ -150,8 +153,9 @@ extern const Variant NullVariant;
 
 Variant VarArrayCreate(std::initializer_list<VarArrayBound> bounds, Word elementType = varVariant);
 Variant VarArrayCreate(const std::vector<VarArrayBound>& bounds, Word elementType = varVariant);
-// A one-dimensional array of variants with bounds 0 to n-1.
-Variant VarArrayOf(const std::vector<Variant>& items);
+// A one-dimensional array of variants with bounds 0 to n-1; the items move into it when the caller
+// hands them over (std::move), so rows built in a vector become a packet without a copy.
+Variant VarArrayOf(std::vector<Variant> items);
 Variant VarByteArray(const std::string& bytes);
 std::string VarByteArrayBytes(const Variant& v);
 

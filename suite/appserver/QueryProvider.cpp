@@ -138,7 +138,7 @@ Variant TQueryProvider::DetailRows(Query& q) {
     for (size_t c = 0; c < q.DetailFields.size(); ++c) values[c] = PacketValue(q.Detail, static_cast<int>(c), q.DetailFields[c]);
     rows.push_back(std::move(row));
   }
-  return xkv::VarArrayOf(rows);
+  return xkv::VarArrayOf(std::move(rows));
 }
 
 Variant TQueryProvider::Row(Query& q) {
@@ -178,7 +178,7 @@ Variant TQueryProvider::GetRecords(int count, int& recsOut, int options, const A
     fields = q.Detail.Valid() ? FieldDefs(q.MasterFields, NestedName(), FieldDefs(q.DetailFields)) : FieldDefs(q.MasterFields);
   bool more = q.Pending;
   if (!more) cursor_.reset();
-  return xkv::DataPacket(fields, xkv::VarArrayOf(rows), more);
+  return xkv::DataPacket(fields, xkv::VarArrayOf(std::move(rows)), more);
 }
 
 Variant TQueryProvider::ApplyUpdates(const Variant&, int, int&, Variant&, const AnsiString&) {

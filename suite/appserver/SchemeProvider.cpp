@@ -99,7 +99,7 @@ Variant TSchemeProvider::GetRecords(int count, int& recsOut, int options, const 
     for (int i = 0; i < 6; ++i) defs.push_back(xkv::PacketFieldDef(names[i], types[i], sizes[i]));
     fields = xkv::VarArrayOf(defs);
   }
-  return xkv::DataPacket(fields, xkv::VarArrayOf(rows), sent_ < rows_.size());
+  return xkv::DataPacket(fields, xkv::VarArrayOf(std::move(rows)), sent_ < rows_.size());
 }
 
 Variant TSchemeProvider::ApplyUpdates(const Variant&, int, int&, Variant&, const AnsiString&) {

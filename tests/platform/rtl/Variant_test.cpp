@@ -81,6 +81,28 @@ TEST(Variant, CopiesOfArraysAreIndependent) {
   EXPECT_EQ(b[0].AsInteger(), 9);
 }
 
+TEST(Variant, ArraysOfHandedOverItemsKeepThemAndStayIndependent) {
+  std::vector<Variant> items{Variant("a long text that is kept on the heap"), Variant(2)};
+  const std::vector<Variant> kept = items;
+  Variant moved = VarArrayOf(std::move(items));
+  Variant copied = VarArrayOf(kept);
+  moved[0] = "changed";
+  EXPECT_EQ(moved.LowBound(1), 0);
+  EXPECT_EQ(moved.HighBound(1), 1);
+  EXPECT_EQ(copied[0].AsString(), "a long text that is kept on the heap");
+  EXPECT_EQ(kept[0].AsString(), "a long text that is kept on the heap");
+  EXPECT_EQ(moved[1].AsInteger(), 2);
+  EXPECT_EQ(VarArrayOf({}).HighBound(1), -1);
+}
+
+TEST(Variant, StringPtrShowsOnlyTheTextOfAnAnsiString) {
+  const Variant text("abc");
+  ASSERT_NE(text.StringPtr(), nullptr);
+  EXPECT_EQ(*text.StringPtr(), "abc");
+  for (const Variant& other : {Variant(u"abc"), Variant(1), Variant::Null(), Variant(), VarArrayOf({text})})
+    EXPECT_EQ(other.StringPtr(), nullptr) << other.VarType();
+}
+
 TEST(Variant, EqualityComparesByValue) {
   EXPECT_TRUE(Variant(1) == Variant(1.0));
   EXPECT_TRUE(Variant("a") == Variant(u"a"));
