@@ -23,6 +23,8 @@ constexpr int kSummarySources = 5;
 #endif
 
 constexpr char kBackspace = '\b';
+constexpr int kFormHeight = 640;
+constexpr int kHeadPageHeight = 318;
 
 // The codes of the summary-source pick list.
 constexpr const char* kSummarySourceCodes[] = {"1", "2", "3", "4", "5", "6"};
@@ -139,6 +141,9 @@ TfrmVorn74::TfrmVorn74(xkv::TComponent* owner) : TfrmDouble(owner) {
 }
 
 void TfrmVorn74::BuildHeadPage() {
+  // The header page holds the settings down to the remark; the department lines fill the rest.
+  SetHeight(kFormHeight);
+  pgHead->SetHeight(kHeadPageHeight);
   for (const THeadEdit& e : kHeadEdits) {
     auto* edit = xkv::New<TXkBtnDBEdit>(this);
     edit->SetName(e.Name);
@@ -364,7 +369,12 @@ void TfrmVorn74::OpenBodyLookup(Word& Key) {
     PickAccount(field, field->Text(), xkv::VarArrayOf({"ACTMA", "10", lines->FieldByName("MC003")->AsString()}));
   } else if (name == "MC005") {
     PickPhraseIntoField(field);
+  } else {
+    return;
   }
+  // The look-up has answered the key: the grid keeps the focus on its cell instead of opening the
+  // cell's own editor as well.
+  Key = 0;
 }
 
 void TfrmVorn74::OpenHeadLookup(xkv::TWinControl* Control) {

@@ -75,6 +75,7 @@ constexpr xkv::TColor kDetailKeyTitleColor = xkv::RGB(0, 200, 200);
 constexpr xkv::TColor kLinkColor = xkv::RGB(0, 0, 255);
 constexpr int kStampWidth = 49;
 constexpr int kStampHeight = 48;
+constexpr int kHeadPageHeight = 200;  // the head pages above the body; a concrete form sets its own
 constexpr int kLinePanel = 1;
 constexpr int kCaptionPanel = 2;
 constexpr int kCounterPanel = 3;
@@ -150,6 +151,8 @@ void TfrmDouble::BuildDoubleResource() {
 }
 
 void TfrmDouble::BuildBodyPage() {
+  pgHead->SetAlign(xkv::alTop);
+  pgHead->SetHeight(kHeadPageHeight);
   pnlFoot = xkv::New<xkv::TPanel>(this);
   pnlFoot->SetName("pnlFoot");
   pnlFoot->SetParent(this);

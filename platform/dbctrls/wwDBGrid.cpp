@@ -326,9 +326,11 @@ bool TwwDBGrid::CanInsert() const {
          keyOptions_.Contains(dgAllowInsert);
 }
 
+// Text is typed in place into text cells and into cells with a custom editor, whose own control
+// opens by F2 or Enter.
 bool TwwDBGrid::CanEditShow() {
   TField* field = SelectedField();
-  return TCustomGrid::CanEditShow() && CanEditField(field) && ControlOf(field) == ccText;
+  return TCustomGrid::CanEditShow() && CanEditField(field) && ControlOf(field) != ccCheckBox;
 }
 
 bool TwwDBGrid::CanEditModify() { return CanEditField(SelectedField()) && dataLink_->Edit(); }
@@ -431,9 +433,15 @@ void TwwDBGrid::SystemKeyDown(Word key, TShiftState shift) {
   switch (key) {
     case VK_UP: MoveRecord(-1); break;
     case VK_DOWN:
+      UpdateData();
       if (ds->State() == dsInsert && !ds->Modified() && ds->RecNo() < 0) break;
-      if (ds->RecNo() == ds->RecordCount() && CanInsert()) ds->Append();
-      else MoveRecord(1);
+      if (ds->RecNo() == ds->RecordCount() && CanInsert()) {
+        ds->Append();
+        break;
+      }
+      // A typed new record is posted by the move; past the last record a new one follows.
+      MoveRecord(1);
+      if (ds->Eof() && ds->State() == dsBrowse && CanInsert()) ds->Append();
       break;
     case VK_PRIOR: MoveRecord(-page); break;
     case VK_NEXT: MoveRecord(page); break;

@@ -4,7 +4,7 @@
 INSERT INTO ADMMA VALUES ('DEMO', '华东演示制造有限公司', 'DEMO'), ('DEMO2', '华南演示贸易有限公司', 'DEMO2');
 
 INSERT INTO ADMMB (MB001, MB002, MB003, MB006, MB007, MB008, MB009, MB010, MB011, MB012, MB013) VALUES
-  ('VORN74', '分录设置作业', 'VORR74', '', '', 'N', 'E', 'VOR', 'Journal-Entry Settings', '分錄設置作業', 'VORN74C'),
+  ('VORN74', '分录设置作业', 'VORR74', '', '', 'N', 'Z', 'VOR', 'Journal-Entry Settings', '分錄設置作業', 'VORN74C'),
   ('INVN01', '领料单作业', 'INVR01', 'INVN01F', 'RW', 'N', 'E', 'INV', 'Stock Requisitions', '領料單作業', 'INVN01C');
 
 INSERT INTO ADMMC (MC001, MC002, MC003) VALUES

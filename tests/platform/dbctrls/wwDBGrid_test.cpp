@@ -128,10 +128,18 @@ TEST_F(wwDBGridTest, KeyOptionsAllowInsertingAndDeleting) {
   Input().KeyDown(VK_UP);
   EXPECT_EQ(data->State(), dsBrowse) << "leaving an untouched new record drops it";
   EXPECT_EQ(data->RecordCount(), 3);
+  data->Last();
+  Input().KeyDown(VK_DOWN);
+  Input().TypeText("D");
+  Input().KeyDown(VK_DOWN);
+  EXPECT_EQ(data->State(), dsInsert) << "down from a typed new record posts it and appends the next";
+  EXPECT_EQ(data->RecordCount(), 4);
+  Input().KeyDown(VK_ESCAPE);
+  EXPECT_EQ(data->FieldByName("CODE")->AsString(), "D");
 
   DialogService().SetAnswerer([](const TDialogRecord&) { return mrOk; });
   Input().KeyDown(VK_DELETE, TShiftState{ssCtrl});
-  EXPECT_EQ(data->RecordCount(), 2);
+  EXPECT_EQ(data->RecordCount(), 3);
   EXPECT_THAT(Boxes(), ElementsAre(HasSubstr("Delete record?")));
 }
 

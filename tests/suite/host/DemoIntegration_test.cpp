@@ -55,7 +55,7 @@ TEST_F(DemoIntegration, AModuleConnectsReadsChecksSavesAndShowsHostMessages) {
   auto* brokers = xkv::New<vorn::TBrokers>(form);
   ASSERT_TRUE(hosttest::BindDemoBroker(brokers, "U01"));
   EXPECT_EQ(brokers->ProgramName, "分录设置作业");
-  EXPECT_EQ(brokers->ProgramKind, 2);
+  EXPECT_EQ(brokers->ProgramKind, 3) << "settings are saved with or without department lines";
   ASSERT_TRUE(brokers->LoadSysInfo());
   AnsiString separator;
   brokers->GetSysInfoValue("SYS002", separator);

@@ -96,7 +96,7 @@ TEST_F(ManagerTest, ChecksAnswerTheFoundValuesOfTheirDefinition) {
   };
   const Case cases[] = {
       {"ADMMB", "06", VarArrayOf({"VORN74", "DEMO"}), true,
-       VarArrayOf({"分录设置作业", "VORR74", "", "", "", "", "", "N", "E", "Journal-Entry Settings"})},
+       VarArrayOf({"分录设置作业", "VORR74", "", "", "", "", "", "N", "Z", "Journal-Entry Settings"})},
       {"CMSMQ", "70", VarArrayOf({"5101", "Y4", "2"}), true, VarArrayOf({"领料单"})},
       {"CMSMQ", "70", VarArrayOf({"9101", "Y4", "2"}), false, Variant()},
       {"CMSMQ", "08", VarArrayOf({"5102", "Y4"}), true, VarArrayOf({"退料单"})},
