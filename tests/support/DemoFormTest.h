@@ -12,16 +12,23 @@
 #include "platform/ui/Forms.h"
 #include "suite/servers/annex/Annex.h"
 #include "tests/suite/host/DemoInstallation.h"
+#include "tests/support/ModalDriver.h"
 
 namespace hosttest {
 
 class DemoFormTest : public DemoServerTest {
 protected:
   void TearDown() override {
+    xkv::Application()->ClearModalDrivers();
     while (xkv::Screen()->FormCount() > 0) xkv::Screen()->Forms(xkv::Screen()->FormCount() - 1)->Free();
     xkv::Application()->ProcessMessages();
     xkv::RegisterComServer(suite::annex::kAnnexProgId, nullptr);
     DemoServerTest::TearDown();
+  }
+  // Each modal loop of the class runs the next step when it has nothing else to do.
+  template <class Form>
+  void DriveWith(std::vector<std::function<void(Form*)>> list) {
+    testsupport::DriveWith<Form>(std::move(list));
   }
   // The attachment server over the test's installation.
   void RegisterAnnex() {

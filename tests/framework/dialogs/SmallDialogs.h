@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/ShellAPI.h"
+#include "tests/support/ModalDriver.h"
 
 class SmallDialogTest : public Installation {
 protected:
@@ -29,11 +30,7 @@ protected:
   // Each modal loop of the class runs the next step when it has nothing else to do.
   template <class Form>
   void DriveWith(std::vector<std::function<void(Form*)>> list) {
-    auto steps = std::make_shared<std::vector<std::function<void(Form*)>>>(std::move(list));
-    auto next = std::make_shared<size_t>(0);
-    xkv::Application()->RegisterModalDriver(Form::StaticClass(), [steps, next](xkv::TCustomForm* f) {
-      if (*next < steps->size()) (*steps)[(*next)++](static_cast<Form*>(f));
-    });
+    testsupport::DriveWith<Form>(std::move(list));
   }
   // The texts of the boxes shown, without the blanks dialogs append.
   static std::vector<xkv::AnsiString> BoxTexts() {

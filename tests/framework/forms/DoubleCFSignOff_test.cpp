@@ -18,7 +18,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/win/ShellAPI.h"
 #include "tests/framework/data/TestModule.h"
-#include "tests/suite/host/DemoInstallation.h"
+#include "tests/support/DemoFormTest.h"
 
 using xkv::AnsiString;
 using xkv::Variant;
@@ -57,28 +57,17 @@ public:
   TRequisitions* Module;
 };
 
-class SignOffFormTest : public hosttest::DemoServerTest {
+class SignOffFormTest : public hosttest::DemoFormTest {
 protected:
   void SetUp() override {
-    DemoServerTest::SetUp();
+    DemoFormTest::SetUp();
+    // The transaction server checks a document before it is sent.
+    folder.Write("registry.ini", folder.Read("registry.ini") + "\n[HKEY_CLASSES_ROOT\\TranzorC.Class1]\nLibrary=" XKV_BINARY_DIR
+                                 "/TranzorC.so\nDatabase=" + database + "\n");
+    xkv::RegisterComServer("TranzorC.Class1", nullptr);
     xkv::ForceDirectories(folder / "client/");
     xkv::ClearShellRequests();
     Execute("UPDATE ADMMC SET MC003 = 'Y' WHERE MC001 = 'DEMO' AND MC002 = 'SYS060'");
-  }
-  void TearDown() override {
-    xkv::Application()->ClearModalDrivers();
-    while (xkv::Screen()->FormCount() > 0) xkv::Screen()->Forms(xkv::Screen()->FormCount() - 1)->Free();
-    xkv::Application()->ProcessMessages();
-    DemoServerTest::TearDown();
-  }
-  void Execute(const AnsiString& sql) {
-    suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadWrite);
-    db.Execute(sql);
-  }
-  AnsiString Query(const AnsiString& sql) {
-    suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadOnly);
-    suite::appserver::TSqlStatement st = db.Prepare(sql);
-    return st.Step() ? st.Text(0) : AnsiString("<no row>");
   }
   // The form of U01 on the requisition, as the host starts it.
   TfrmRequisition* Open(const char* number, const char* user = "U01") {
@@ -89,26 +78,11 @@ protected:
     form->Show();
     return form;
   }
-  // Each modal loop of the class runs the next step when it has nothing else to do.
-  template <class Form>
-  void DriveWith(std::vector<std::function<void(Form*)>> list) {
-    auto steps = std::make_shared<std::vector<std::function<void(Form*)>>>(std::move(list));
-    auto next = std::make_shared<size_t>(0);
-    xkv::Application()->RegisterModalDriver(Form::StaticClass(), [steps, next](xkv::TCustomForm* f) {
-      if (*next < steps->size()) (*steps)[(*next)++](static_cast<Form*>(f));
-    });
-  }
   // The confirm date and the send-form information are accepted as offered.
   void AcceptDialogs() {
     DriveWith<vorn::TXKConfirmDateForm>(
         {[](vorn::TXKConfirmDateForm* f) { f->SetModalResult(xkv::mrOk); }});
     DriveWith<vorn::TfrmSetYQINFO>({[](vorn::TfrmSetYQINFO* f) { xkv::Application()->Input().QueueClick(f->btnOK); }});
-  }
-  std::vector<AnsiString> TakeBoxes() {
-    std::vector<AnsiString> out;
-    for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) out.push_back(xkv::Trim(r.Text));
-    xkv::DialogService().ClearRecords();
-    return out;
   }
 
   TfrmRequisition* form = nullptr;
@@ -249,5 +223,17 @@ TEST_F(SignOffFormTest, TheMessageCentreGetsTheEscapedLinkAndTheFormIsMinimised)
   centre->Free();
 }
 #endif
+
+// ------------------------------------------------------------------ sending
+
+TEST_F(SignOffFormTest, ACancelledConfirmDateSendsNothing) {
+  Execute("UPDATE INVTA SET TA009 = '0' WHERE TA002 = '20240115001'");  // may be sent
+  Open("20240115001");
+  form->CreateGifBeforeSendYQ = "N";
+  DriveWith<vorn::TXKConfirmDateForm>({[](vorn::TXKConfirmDateForm* f) { f->SetModalResult(xkv::mrCancel); }});
+  form->miGoConfirm->Click();
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM YQJOBQUE"), "0");
+  EXPECT_EQ(Query("SELECT TA009 FROM INVTA WHERE TA002 = '20240115001'"), "0");
+}
 
 }  // namespace
