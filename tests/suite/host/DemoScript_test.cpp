@@ -1,0 +1,41 @@
+// The demo the README shows, end to end in the workbench on the settings program: a setting added with
+// the look-ups, found again by a query, split by department with two lines, saved, exported and deleted.
+#if XKV_EDITION >= 9
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/suite/host/WorkbenchScript.h"
+
+namespace {
+
+TEST(DemoScript, AddsChangesExportsAndDeletesASettingWithoutAnError) {
+  bool exported = false;
+  const std::string out = hosttest::RunWorkbenchScript(XKV_MODULE_PATH, "demo.wb", [&](const std::string& demo) {
+    for (const auto& entry : std::filesystem::directory_iterator(demo + "/client/c_data/DS"))
+      exported = exported || entry.path().extension() == ".xls";
+  });
+  static const std::regex kept("^(box|error|exit status|TFDBGrid gdBody1)");
+  static const std::regex noise("(: \r[^\r]*\\.xls\r\r)|( focused)");
+  EXPECT_EQ(hosttest::KeptLines(out, kept, noise),
+            hosttest::U8(u8"box Choice \"单别信息\": CMSMQ 67 [5101,5102,5801,5802,5901,5902] -> 5901\n"
+                         "box Choice \"凭证单别信息\": CMSMQ 23 [9101,9102,9103] -> 9101\n"
+                         "box Choice \"会计科目\":  [1403,1405,2202,5001,6401,6601,6602,6711] -> 1405\n"
+                         "box Choice \"会计科目\":  [1403,1405,2202,5001,6401,6601,6602,6711] -> 6401\n"
+                         "box Choice \"会计科目\":  [1403,1405,2202,5001,6401,6601,6602,6711] -> 1405\n"
+                         "box Choice \"会计科目\":  [1403,1405,2202,6401,6602,6711] -> 6602\n"
+                         "box Choice \"会计科目\":  [1403,1405,2202,6401,6602,6711] -> 1405\n"
+                         "box Choice \"会计科目\":  [1403,1405,2202,5001,6401,6711] -> 5001\n"
+                         "box Choice \"会计科目\":  [1403,1405,2202,5001,6401,6711] -> 1405\n"
+                         "TFDBGrid gdBody1 2 rows, active 1 |> D01{$00F2DCB7/clBlue} 管理部{$00F2DCB7/clBlack} "
+                         "6602{$00F2DCB7/clBlack} 管理费用{$00F2DCB7/clBlack} 1405{$00F2DCB7/clBlack} "
+                         "库存商品{$00F2DCB7/clBlack} |  D02{$00E7F9CE/clBlue} 生产一部{$00E7F9CE/clBlack} "
+                         "5001{$00E7F9CE/clBlack} 生产成本{$00E7F9CE/clBlack} 1405{$00E7F9CE/clBlack} "
+                         "库存商品{$00E7F9CE/clBlack}\n"
+                         "box MessageDlg mtConfirmation \"分录设置作业[DEMO]\": 转出文档是否打开文档?       [Yes*,No] -> Yes\n"
+                         "box MessageDlg mtWarning \"分录设置作业[DEMO]\": 确定要删除当前资料吗?  [Cancel*,OK] -> OK\n"));
+  EXPECT_TRUE(exported) << "the browse grid's spreadsheet";
+}
+
+}  // namespace
+#endif
