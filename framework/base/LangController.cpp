@@ -208,6 +208,8 @@ void SetPropPath(TObject* Obj, const AnsiString& Path, const Variant& Value) {
   AnsiString name = Trim(Path);
   const xkv::TPropInfo* info = xkv::GetPropInfo(Obj, name);
   if (!info) return;
+  // A package holds texts; a text is never taken as the address of an object.
+  if (info->Kind == xkv::tkClass) throw xkv::EPropertyError("Property '" + name + "' takes an object, not a text");
   if (info->Kind == xkv::tkInteger && Value.IsString()) {
     if (xkv::TIdentToInt convert = xkv::FindIdentToInt(info->TypeName)) {
       xkv::Integer v = 0;
