@@ -8,6 +8,7 @@
 #include "framework/forms/DoubleCF.h"
 #include "program/Vorn74CD.h"
 #include "suite/host/Manager.h"
+#include "tests/support/DemoHeadEdits.h"
 
 namespace demodouble {
 
@@ -20,19 +21,9 @@ public:
     SetModuleFileName("/opt/host/VORN74C.so");
     Module = xkv::New<vorn::TdmVorn74>(this);
     DataModule = Module;
-    tbsHead2 = xkv::New<xkv::TTabSheet>(this);
-    tbsHead2->SetName("tbsHead2");
-    tbsHead2->SetPageControl(pgHead);
-    tbsHead2->SetPageIndex(1);
-    const std::pair<xkv::TTabSheet*, const char*> edits[] = {
-        {tbsHead1, "MB002"}, {tbsHead1, "MB003"}, {tbsHead1, "MB019"}, {tbsHead2, "MB005"}};
-    for (const auto& [page, field] : edits) {
-      auto* edit = xkv::New<vorn::TXkBtnDBEdit>(this);
-      edit->SetName(AnsiString("edt") + field);
-      edit->SetParent(page);
-      edit->SetDataSource(Module->dsMain);
-      edit->SetDataField(field);
-    }
+    tbsHead2 = demoforms::AddHeadPage(this, pgHead);
+    demoforms::AddHeadEdits(this, Module->dsMain,
+                            {{tbsHead1, "MB002"}, {tbsHead1, "MB003"}, {tbsHead1, "MB019"}, {tbsHead2, "MB005"}});
     FirstAddControl = Edit("MB002");
   }
 

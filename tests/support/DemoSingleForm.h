@@ -10,6 +10,7 @@
 #include "framework/data/dmSingle.h"
 #include "framework/forms/SingleCF.h"
 #include "platform/db/FieldClasses.h"
+#include "tests/support/DemoHeadEdits.h"
 
 namespace demosingle {
 
@@ -50,21 +51,10 @@ public:
     SetName("frmDemoSingle");
     Module = xkv::New<TdmDemoSingle>(this);
     DataModule = Module;
-    tbsHead2 = xkv::New<xkv::TTabSheet>(this);
-    tbsHead2->SetName("tbsHead2");
-    tbsHead2->SetPageControl(pgHead);
-    tbsHead2->SetPageIndex(1);
+    tbsHead2 = demoforms::AddHeadPage(this, pgHead);
     tbsHead2->SetCaption("其他字段");
-    const std::pair<xkv::TTabSheet*, const char*> edits[] = {
-        {tbsHead1, "MB001"}, {tbsHead1, "MB002"}, {tbsHead2, "MB019"}, {tbsHead2, "UDF51"}};
-    for (const auto& [page, field] : edits) {
-      auto* edit = xkv::New<vorn::TXkBtnDBEdit>(this);
-      edit->SetName(AnsiString("edt") + field);
-      edit->SetParent(page);
-      edit->SetDataSource(Module->dsMain);
-      edit->SetDataField(field);
-      Edits.push_back(edit);
-    }
+    Edits = demoforms::AddHeadEdits(
+        this, Module->dsMain, {{tbsHead1, "MB001"}, {tbsHead1, "MB002"}, {tbsHead2, "MB019"}, {tbsHead2, "UDF51"}});
     FirstAddControl = Edits[0];
   }
 
