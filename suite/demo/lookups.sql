@@ -66,6 +66,10 @@ INSERT INTO ADMLK (LK001, LK002, LK003, LK004, LK005) VALUES
   -- Vault documents: [key] the document ID and highest version of the file kept for it.
   ('CMSMV', '07', '文管文件',
    'SELECT MV002, MV003 FROM CMSMV WHERE MV001 = ?1 ORDER BY CAST(MV003 AS INTEGER) DESC, MV003 DESC', ''),
+  -- Item documents: [item] the document ID and highest version of the file kept for an item of INVMB.
+  ('INVMB', '12', '品号文管文件',
+   'SELECT MV002, MV003 FROM INVMB JOIN CMSMV ON MV001 = MB001 WHERE MB001 = ?1 '
+   || 'ORDER BY CAST(MV003 AS INTEGER) DESC, MV003 DESC', ''),
 
   -- Number columns of a table: [table] lists [column, precision, scale].
   ('NUMFD', '01', '数值栏位定义', 'SELECT FD002, FD003, FD004 FROM ADMFD WHERE FD001 = ?1 ORDER BY FD002', ''),

@@ -480,6 +480,14 @@ CREATE TABLE VORMC (
   FOREIGN KEY (MC001, MC002) REFERENCES VORMB (MB001, MB002) ON UPDATE CASCADE ON DELETE CASCADE
 );
 
+-- Items: the goods the stock documents move.
+CREATE TABLE INVMB (
+  MB001 VARCHAR(20) NOT NULL COLLATE RTRIM PRIMARY KEY,   -- item
+  MB002 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- name
+  MB003 VARCHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,    -- specification
+  MB004 VARCHAR(4) NOT NULL DEFAULT '' COLLATE RTRIM      -- stock unit
+);
+
 -- Stock requisitions (program INVN01), documents that are confirmed: the head with its status.
 CREATE TABLE INVTA (
   TA001 VARCHAR(4) NOT NULL COLLATE RTRIM,                -- document type

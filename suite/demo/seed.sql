@@ -170,6 +170,13 @@ INSERT INTO VORMC (MC001, MC002, MC003, MC004, MC005, MC006, COMPANY, CREATOR, U
   ('Y4', '5101', 'D02', '5001', '', '1403', 'DEMO', 'U01', 'G01', '20240105093012345', 1),
   ('Y4', '5101', 'D04', '6601', '样品领用', '', 'DEMO', 'U02', 'G01', '20240312141503120', 1);
 
+-- Items of the stock documents.
+INSERT INTO INVMB (MB001, MB002, MB003, MB004) VALUES
+  ('M-1001', '冷轧钢板', '1.0mm×1250mm', '张'),
+  ('M-1002', '六角螺栓', 'M8×30', '个'),
+  ('M-2001', '包装纸箱', '600×400×300', '个'),
+  ('M-3001', '润滑油', '46号 18L', '桶');
+
 -- Stock requisitions of both groups in every status.
 INSERT INTO INVTA (TA001, TA002, TA003, TA004, TA005, TA006, TA007, TA008,
                    COMPANY, CREATOR, USR_GROUP, CREATE_DATE, FLAG) VALUES
@@ -197,7 +204,10 @@ UPDATE INVTA SET TA009 = '1' WHERE TA002 = '20240122001';
 INSERT INTO CMSMV VALUES
   ('5101', 'DOC-0001', '1', 'DOC-0001-1.txt', '领料单填写说明 (旧版)'),
   ('5101', 'DOC-0001', '2', 'DOC-0001-2.txt', '领料单填写说明'),
-  ('5801', 'DOC-0002', '1', 'DOC-0002-1.txt', '成品入库规范');
+  ('5801', 'DOC-0002', '1', 'DOC-0002-1.txt', '成品入库规范'),
+  ('M-1001', 'DOC-0101', '1', 'DOC-0101-1.txt', '冷轧钢板检验标准 (旧版)'),
+  ('M-1001', 'DOC-0101', '2', 'DOC-0101-2.txt', '冷轧钢板检验标准'),
+  ('M-1002', 'DOC-0102', '1', 'DOC-0102-1.txt', '六角螺栓图纸');
 
 -- U02 works with colour management on in every program: the settings' colours show in the browse grid,
 -- the header and the lines, and the colour query button filters by them.

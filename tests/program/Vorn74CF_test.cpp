@@ -221,12 +221,39 @@ TEST_F(SettingsForm, TheHeaderPageCarriesItsFieldsCaptionsHintsAndGlyphs) {
     EXPECT_EQ(editor->Hint(), hint);
     EXPECT_TRUE(editor->OnCustomDlg);
   }
-#if XKV_EDITION < 9
-  // Edition 8 has no user-defined fields, colour management or body exports.
-  for (const char* name : {"edUDF01", "cboUDF01", "miBodyToExcel", "pmColorCondition"})
-    EXPECT_EQ(form->FindComponent(name), nullptr) << name;
-#endif
 }
+
+#if XKV_EDITION < 9
+// Whatever the demo company defines for the program (user fields of the head and the lines, their
+// editors in the screen format, colour conditions that U02's colour management would show), an
+// edition-8 form makes no component for them and has no body exports; F2 always opens the look-up.
+TEST_F(SettingsForm, EditionEightBuildsNoUserFieldOrColourComponentsAndF2OpensTheLookup) {
+  ASSERT_EQ(Query("SELECT COUNT(*) FROM ADMTL WHERE TL003 = 'VORN74' AND TL005 = 'Z01D'"), "2");
+  ASSERT_EQ(Query("SELECT COUNT(*) FROM ADMNH WHERE NH001 = 'VORN74'"), "1");
+  Open("U02");
+  Locate("5101");
+  ASSERT_TRUE(form->DoModify());
+  std::vector<AnsiString> made;
+  for (const xkv::TComponent* c : form->ComponentList())
+    for (const char* part : {"UDF", "Color", "BodyToExcel"})
+      if (c->Name().find(part) != AnsiString::npos && c != form->tbsUDF) made.push_back(c->Name());
+  EXPECT_TRUE(made.empty()) << testing::PrintToString(made);
+  EXPECT_EQ(form->tbsUDF->ControlCount(), 0) << "the user-field page stays empty";
+  EXPECT_FALSE(form->tbsUDF->TabVisible());
+  const xkv::TStrings* editors = form->Module->cdsBody1->ControlType();
+  for (int i = 0; i < editors->Count(); ++i) EXPECT_EQ(editors->Get(i).find("UDF"), AnsiString::npos) << editors->Get(i);
+
+  ASSERT_TRUE(form->DoCancel(false));
+  ASSERT_TRUE(form->DoAdd(true));
+  for (const auto& [edit, code] : {std::pair{form->edMB002, "5901"}, {form->edMB003, "9101"}}) {
+    Input().Focus(edit);
+    xkv::DialogService().QueueChoice(code);
+    Input().KeyDown(xkv::VK_F2);
+    EXPECT_EQ(xkv::DialogService().Records().back().Choice, code);
+    EXPECT_EQ(edit->Field()->AsString(), code);
+  }
+}
+#endif
 
 TEST_F(SettingsForm, SummarySourcesTakeEachSourceDigitOnce) {
   Open();

@@ -1,6 +1,7 @@
 // The document form's services: the edit-state texts of other user interfaces, the read-only guard of
 // the look-up keys, the F11 character picker, the clearing of emptied date editors, the users' grid
-// layouts and the quick search's messages.
+// layouts, the quick search's messages and the vault copies F10 opens (against fakes and against the
+// demo company's items).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +10,13 @@
 #include "DocForm.h"
 #include "framework/controls/XkvEdit.h"
 #include "framework/data/KnlBase.h"
+#include "framework/services/CodeTables.h"
 #include "platform/dbctrls/wwDBComboDlg.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/ShellAPI.h"
+#include "support/DemoRequisitionForm.h"
+#include "tests/support/DemoFormTest.h"
 
 using namespace formtest;
 
@@ -29,6 +33,19 @@ TEST_F(DocFormTest, AnEnglishUserInterfaceShowsTheStatesInEnglish) {
   EXPECT_EQ(form->Status->Panels()->Items(0)->Text(), "Insert");
   form->ShowEditState(7);
   EXPECT_EQ(form->Status->Panels()->Items(0)->Text(), "Insert") << "other codes leave the panel";
+}
+
+TEST_F(DocFormTest, ABig5UserInterfaceShowsTheStatesInTheTraditionalCodePage) {
+  std::filesystem::copy_file(XKV_BINARY_DIR "/Lingvale.so", Client() + "Lingvale.so");
+  WriteClientIni("[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n"
+                 "[CodePage]\r\nUICodePage=950\r\nDBCodePage=936\r\n");
+  vorn::LoadLanguageTableFile(std::string(XKV_BINARY_DIR) + "/Language");
+  Start();
+  ASSERT_EQ(form->GetUIMode(), 2);
+  const AnsiString big5 = vorn::GBToBig5Text("更改");
+  ASSERT_NE(big5, "更改");
+  ASSERT_TRUE(form->DoModify());
+  EXPECT_EQ(form->Status->Panels()->Items(0)->Text(), big5);
 }
 
 TEST_F(DocFormTest, LookUpKeysOnAReadOnlyControlAreSwallowed) {
@@ -273,6 +290,73 @@ TEST_F(DocFormTest, AHintWithoutAShortPartGetsABlankInFront) {
   form->ApplySettings();
   EXPECT_EQ(form->edName->Hint(), " |long hint");
   EXPECT_EQ(form->edID->Hint(), "short|long");
+}
+
+}  // namespace
+
+namespace {
+
+// F10 on the stock requisitions of the demo company: the host's validator looks the line's item up
+// in the item table (INVMB) and the suite's document vault checks out the file kept for it.
+class ItemVaultTest : public hosttest::DemoFormTest {
+protected:
+  void SetUp() override {
+    DemoFormTest::SetUp();
+    copies = folder / "client/VaultCopies/";
+    xkv::ForceDirectories(copies);
+    folder.Write("server/Vault/DOC-0101-2.txt", "second edition");
+    folder.Write("server/Vault/DOC-0199-1.txt", "no item's");
+    folder.Write("registry.ini", folder.Read("registry.ini") + "\n[HKEY_CLASSES_ROOT\\DocvaultC.VaultClass1]\nLibrary=" +
+                                     XKV_BINARY_DIR "/DocvaultC.so\nDatabase=" + database + "\nVaultFolder=" +
+                                     folder / "server/Vault/" + "\nCopyFolder=" + copies + "\n");
+    xkv::RegisterComServer("DocvaultC.VaultClass1", nullptr);
+    xkv::ClearShellRequests();
+  }
+  demorequisition::TfrmRequisition* Open(const char* number) {
+    form = xkv::New<demorequisition::TfrmRequisition>(nullptr);
+    form->Brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000)));
+    form->StartFromHost(VarArrayOf({"U01", "DEMO", "DEMO", 0, VarArrayOf({})}));
+    form->StartCondition = AnsiString("INVTA.TA002 = '") + number + "'";
+    form->ItemFieldList = "cdsBody1:TB004";
+    form->Show();
+    return form;
+  }
+  // The files F10 opened since the last call.
+  static std::vector<AnsiString> Opened() {
+    std::vector<AnsiString> files;
+    for (const xkv::TShellExecuteInfo& request : xkv::ShellRequests()) files.push_back(request.lpFile);
+    xkv::ClearShellRequests();
+    return files;
+  }
+
+  std::string copies;
+  demorequisition::TfrmRequisition* form = nullptr;
+};
+
+TEST_F(ItemVaultTest, F10OpensTheCopyOfTheItemsDocumentAndNothingForAnUnknownItem) {
+  // The vault keeps a file for M-9001, which is no item.
+  Execute("UPDATE INVTB SET TB004 = 'M-9001' WHERE TB002 = '20240115001' AND TB003 = '0002'");
+  Execute("INSERT INTO CMSMV VALUES ('M-9001', 'DOC-0199', '1', 'DOC-0199-1.txt', '')");
+  Open("20240115001");
+  ASSERT_TRUE(form->miViewItem->Visible());
+  xkv::TDataSet* lines = form->Module->cdsBody1;
+  lines->First();
+  ASSERT_EQ(lines->FieldByName("TB004")->AsString(), "M-1001");
+  xkv::Application()->Input().KeyDown(xkv::VK_F10);
+  const AnsiString copy = copies + "U01/DOC-0101-2.txt";
+  EXPECT_EQ(Opened(), std::vector<AnsiString>{copy}) << "the highest version of the item's file";
+  EXPECT_EQ(folder.Read("client/VaultCopies/U01/DOC-0101-2.txt"), "second edition");
+
+  lines->Next();
+  ASSERT_EQ(lines->FieldByName("TB004")->AsString(), "M-9001");
+  xkv::Application()->Input().KeyDown(xkv::VK_F10);
+  EXPECT_TRUE(Opened().empty());
+  EXPECT_FALSE(xkv::FileExists(copies + "U01/DOC-0199-1.txt")) << "nothing checked out";
+  EXPECT_TRUE(TakeBoxes().empty());
+
+  form->ViewByItem = 0;  // looked up as a document key, the file is found
+  xkv::Application()->Input().KeyDown(xkv::VK_F10);
+  EXPECT_EQ(Opened(), std::vector<AnsiString>{copies + "U01/DOC-0199-1.txt"});
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ protected:
   // The form of U01 on the requisition, as the host starts it.
   TfrmRequisition* Open(const char* number, const char* user = "U01") {
     form = xkv::New<TfrmRequisition>(nullptr);
-    form->Brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000)));
+    form->Brokers->Manager = Variant(xkv::DispatchPtr(std::make_shared<suite::TManager>(8000, "", HostPrinter())));
     form->StartFromHost(VarArrayOf({user, "DEMO", "DEMO", 0, VarArrayOf({})}));
     form->StartCondition = AnsiString("INVTA.TA002 = '") + number + "'";
     form->Show();
@@ -221,6 +221,22 @@ TEST_F(SignOffFormTest, TheMessageCentreGetsTheEscapedLinkAndTheFormIsMinimised)
   EXPECT_NE(link.find("2024&lt;&amp;&gt;1"), AnsiString::npos) << link;
   EXPECT_EQ(link.find("2024<&>1"), AnsiString::npos) << link;
   centre->Free();
+}
+#else
+TEST_F(SignOffFormTest, TheMessageCentreLinkStartsTheHostsMessageCentreProgram) {
+  Execute("UPDATE INVTA SET TA002 = '2024<&>1' WHERE TA002 = '20240115001'");
+  Open("2024<&>1");
+  Runs();
+  TakeBoxes();
+  form->XKPager->Click();
+  const std::vector<AnsiString> runs = Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  const AnsiString& run = runs[0];
+  EXPECT_EQ(run.find("run WNPQ17 [0, [, , <A href=\"vexa://Lumora/DEMO/INVN01/query/"), 0u) << run;
+  EXPECT_NE(run.find("2024&lt;&amp;&gt;1"), AnsiString::npos) << run;
+  EXPECT_EQ(run.find("2024<&>1"), AnsiString::npos) << run;
+  EXPECT_TRUE(TakeBoxes().empty()) << "no window message, so no missing window";
+  EXPECT_NE(form->WindowState(), xkv::wsMinimized);
 }
 #endif
 

@@ -61,6 +61,10 @@ TEST(DemoDatabase, MakeDemoRegistersTheServerOfTheDemoCompany) {
   ASSERT_EQ(vault.Invoke("CheckOut", xkv::ikMethod, checkOut).AsInteger(), 0);
   EXPECT_EQ(checkOut[1][0].AsString(), dir + "/client/VaultCopies/DS/DOC-0001-2.txt");
   EXPECT_EQ(std::system(("cmp -s " + dir + "/server/Vault/DOC-0001-2.txt " + checkOut[1][0].AsString()).c_str()), 0);
+  // And the files kept for the items of the stock documents.
+  checkOut = {xkv::VarArrayOf({"DS", "R", "DOC-0101", "", ""}), xkv::Variant()};
+  ASSERT_EQ(vault.Invoke("CheckOut", xkv::ikMethod, checkOut).AsInteger(), 0);
+  EXPECT_EQ(std::system(("cmp -s " + dir + "/server/Vault/DOC-0101-2.txt " + checkOut[1][0].AsString()).c_str()), 0);
 
   // The attachment server, the account tree and the message pager over the same database.
   xkv::Variant annex = xkv::CreateOleObjectV("AnnexC.Class1");
