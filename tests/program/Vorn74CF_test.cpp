@@ -226,7 +226,8 @@ TEST_F(SettingsForm, TheHeaderPageCarriesItsFieldsCaptionsHintsAndGlyphs) {
 #if XKV_EDITION < 9
 // Whatever the demo company defines for the program (user fields of the head and the lines, their
 // editors in the screen format, colour conditions that U02's colour management would show), an
-// edition-8 form makes no component for them and has no body exports; F2 always opens the look-up.
+// edition-8 form makes no component for them and has no calculator and no body exports; F2 always
+// opens the look-up.
 TEST_F(SettingsForm, EditionEightBuildsNoUserFieldOrColourComponentsAndF2OpensTheLookup) {
   ASSERT_EQ(Query("SELECT COUNT(*) FROM ADMTL WHERE TL003 = 'VORN74' AND TL005 = 'Z01D'"), "2");
   ASSERT_EQ(Query("SELECT COUNT(*) FROM ADMNH WHERE NH001 = 'VORN74'"), "1");
@@ -235,8 +236,11 @@ TEST_F(SettingsForm, EditionEightBuildsNoUserFieldOrColourComponentsAndF2OpensTh
   ASSERT_TRUE(form->DoModify());
   std::vector<AnsiString> made;
   for (const xkv::TComponent* c : form->ComponentList())
-    for (const char* part : {"UDF", "Color", "BodyToExcel"})
+    for (const char* part : {"UDF", "Color", "BodyToExcel", "Cacl"})
       if (c->Name().find(part) != AnsiString::npos && c != form->tbsUDF) made.push_back(c->Name());
+  for (int i = 0; i < form->ToolBar1->ButtonCount(); ++i)
+    for (const char* hint : {"颜色筛选", "计算器"})
+      if (form->ToolBar1->Buttons(i)->Hint() == hint) made.push_back(hint);
   EXPECT_TRUE(made.empty()) << testing::PrintToString(made);
   EXPECT_EQ(form->tbsUDF->ControlCount(), 0) << "the user-field page stays empty";
   EXPECT_FALSE(form->tbsUDF->TabVisible());

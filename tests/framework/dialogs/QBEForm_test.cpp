@@ -207,6 +207,14 @@ TEST_F(QBEFormTest, TheKeyFieldsFillTheFirstRowsAndTheFieldsTheirPickList) {
 #endif
 }
 
+TEST_F(QBEFormTest, WithoutALanguagePackageOnlyEditionEightKnowsItsMessages) {
+  std::filesystem::remove(Client() + "MultiLanguage/CHS/TQBEForm.Lng");
+  qbe->Free();
+  qbe = xkv::New<TQBEForm>(form);
+  for (const auto& [line, text] : {std::pair{qmNoValue, "希望您能够先输入您要找的信息!"}, {qmRenameFailed, "更改方案名失败!"}})
+    EXPECT_EQ(qbe->MessageLine(line), XKV_EDITION >= 9 ? "" : text);
+}
+
 TEST_F(QBEFormTest, TheGridConditionReachesTheServerAndBringsItsRows) {
   Bind();
   AnsiString where, order;

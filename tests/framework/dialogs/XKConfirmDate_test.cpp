@@ -78,6 +78,15 @@ TEST_F(ConfirmDateTest, SetUpWritesTheDateLabelAndButtons) {
   EXPECT_EQ(form->edDate01->Text(), "") << "no document date: nothing to show";
 }
 
+TEST_F(ConfirmDateTest, OnlyEditionNineTakesTheButtonCaptionsFromTheLanguageTexts) {
+  TXKConfirmDateForm* form = NewForm(kLayouts[0]);
+  form->btnOK->SetCaption("好");
+  form->btnCancel->SetCaption("不要");
+  SetupConfirmDate(form, "0", "20020105", "单据日期");
+  EXPECT_EQ(form->btnOK->Caption(), XKV_EDITION >= 9 ? "确定" : "好");
+  EXPECT_EQ(form->btnCancel->Caption(), XKV_EDITION >= 9 ? "取消" : "不要");
+}
+
 TEST_F(ConfirmDateTest, DigitsFillTheTemplateOfEachLayoutSteppingOverSeparators) {
   for (const Layout& l : kLayouts) {
     TXKConfirmDateForm* form = NewForm(l);

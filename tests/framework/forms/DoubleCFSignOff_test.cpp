@@ -11,6 +11,7 @@
 #include "framework/dialogs/XKConfirmDate.h"
 #include "framework/dialogs/YQInfo.h"
 #include "framework/forms/DoubleCF.h"
+#include "framework/forms/SignOffRules.h"
 #include "framework/services/libStrs.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -112,13 +113,20 @@ TEST_F(SignOffFormTest, InLinkModeTheTypesRowSendsConfirmAndVoidThroughSignOff) 
 
 TEST_F(SignOffFormTest, InFlowModeTheRowOfEveryTypeDecidesWhereTheEditionSaysSo) {
   Execute("UPDATE ADMMC SET MC003 = 'Y' WHERE MC001 = 'DEMO' AND MC002 = 'SYS174'");
+  Execute("INSERT INTO YQSMD (MD001, MD002, MD003, MD004, MD005) VALUES ('INVN01', '5101', '1', '仓管', 'U06')");
   Open("20240115001");
   ASSERT_TRUE(form->btnRouteway->Visible());
 #if XKV_EDITION >= 9
   const bool allTypesRowDecides = true;
+  const std::vector<AnsiString> step = {"", "", ""};
 #else
   const bool allTypesRowDecides = false;  // the type's own row, as in link mode
+  const std::vector<AnsiString> step = {"1", "U06", "仓管"};  // the flow's step joined in
 #endif
+  const int own = form->FlowDocTypes->IndexOf("5101");
+  ASSERT_GE(own, 0);
+  const vorn::TFlowSettings settings = vorn::SplitFlowRow(form->FlowRows->Strings(own));
+  EXPECT_EQ((std::vector<AnsiString>{settings[2], settings[3], settings[4]}), step);
   EXPECT_EQ(form->IsSignOffRequired(3), allTypesRowDecides) << "the \"****\" row asks it, the type's own row does not";
   EXPECT_EQ(form->IsSignOffRequired(1), allTypesRowDecides);
   EXPECT_FALSE(form->IsSignOffRequired(2));
