@@ -246,9 +246,15 @@ TEST_F(SettingsForm, EditionEightBuildsNoUserFieldOrColourComponentsAndF2OpensTh
   EXPECT_FALSE(form->tbsUDF->TabVisible());
   const xkv::TStrings* editors = form->Module->cdsBody1->ControlType();
   for (int i = 0; i < editors->Count(); ++i) EXPECT_EQ(editors->Get(i).find("UDF"), AnsiString::npos) << editors->Get(i);
+  // Nor are user fields given values: not in a new line (the inventory account's name, the format's
+  // default "常规") nor in a new setting (the name of account 1403).
+  form->Module->cdsBody1->Append();
+  for (const char* name : {"UDF01", "UDF02", "UDF03"}) EXPECT_EQ(Line(name)->AsString(), "") << name;
+  form->Module->cdsBody1->Cancel();
 
   ASSERT_TRUE(form->DoCancel(false));
   ASSERT_TRUE(form->DoAdd(true));
+  EXPECT_EQ(Master("UDF01")->AsString(), "");
   for (const auto& [edit, code] : {std::pair{form->edMB002, "5901"}, {form->edMB003, "9101"}}) {
     Input().Focus(edit);
     xkv::DialogService().QueueChoice(code);
