@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "tests/suite/host/WorkbenchScript.h"
 
@@ -35,6 +37,19 @@ TEST(DemoScript, AddsChangesExportsAndDeletesASettingWithoutAnError) {
                          "box MessageDlg mtConfirmation \"分录设置作业[DEMO]\": 转出文档是否打开文档?       [Yes*,No] -> Yes\n"
                          "box MessageDlg mtWarning \"分录设置作业[DEMO]\": 确定要删除当前资料吗?  [Cancel*,OK] -> OK\n"));
   EXPECT_TRUE(exported) << "the browse grid's spreadsheet";
+
+  // The browse grid as the person sees it after the save and after the delete: its rows' texts,
+  // without their colours.
+  static const std::regex colours("\\{[^}]*\\}|( focused)");
+  std::istringstream grids(hosttest::KeptLines(out, std::regex("^TFDBGrid gdHead"), colours));
+  std::vector<std::string> dumps;
+  for (std::string line; std::getline(grids, line);) dumps.push_back(line);
+  ASSERT_EQ(dumps.size(), 4u) << out;
+  EXPECT_NE(dumps[2].find(hosttest::U8(u8"|> N 5901 库存调整单 9101 记账凭证 1:逐张 Y Y 1405 库存商品 |")),
+            std::string::npos)
+      << "the saved setting, split by department: " << dumps[2];
+  EXPECT_EQ(dumps[3].find("TFDBGrid gdHead 4 rows, active 4 "), 0u) << dumps[3];
+  EXPECT_EQ(dumps[3].find("5901"), std::string::npos) << "the deleted setting is gone: " << dumps[3];
 }
 
 }  // namespace
