@@ -368,7 +368,9 @@ private:
   // status changes
   void BindStatusHandlers();
   bool HostAllows(int Bit) const;
-  // The data module, its modify rights, CanChangeStatus and the user's and host's right of the kind.
+  // The data module, its modify rights, CanChangeStatus and the user's and host's right of the kind;
+  // false for an action that needs sign-off (it is sent instead). Single and batch changes and the
+  // items for approved documents all ask it.
   bool MayChangeStatus(xkv::Byte Kind);
   // The change of Kind when MayChangeStatus: void and un-void saved, confirm and unconfirm by
   // Transaction; then the rights and commands are shown again.
@@ -379,6 +381,7 @@ private:
   void EnableStatusActions(xkv::Byte Kind, bool Enable);
   void ShowSignOffActions(const AnsiString& Status);
   bool TakesPartInBatch(xkv::Byte Kind);
+  // The texts of the head's key fields, '' for a field the head lacks.
   std::vector<AnsiString> CurrentKeyTexts();
   // ---- sign-off and message centre
   bool SysOn(const AnsiString& Name) const;
@@ -394,7 +397,6 @@ private:
   bool MakeRequestImages(TSignOffRequest& Request);
   void MarkSentWhenQueued(const AnsiString& KeyText);
   void SetSignOffState(const AnsiString& State);
-  std::vector<AnsiString> KeyTexts();
   // ---- copy of documents
   void CopyHead(TdmDouble* dm, const Variant& HeadValues);
   void CopyBody(TdmDouble* dm, const Variant& BodyRows, const Variant& LineExtras);

@@ -220,12 +220,8 @@ void TfrmDouble::CheckSignOffOnServer(Variant& Params, const Variant& Ident) {
   }
   Variant result = ReadStatusResult(ok, server);
   server.Call("CloseCOM");
-  TStatusNotice notice = StatusNoticeOf(result, ok);
-  if (notice.Kind == TStatusNotice::snText) xkv::ShowMessage(notice.Text);
-  if (notice.Kind != TStatusNotice::snMessage) return;
-  Brokers->ShowMsg(notice.MsgType, notice.MsgCode, notice.Args);
-  // A refusal by an error message ends the send; the others were only told.
-  if (notice.MsgType == "E") xkv::Abort();
+  // A refusal by an error message ends the send there; the others are only told.
+  ShowStatusResult(result, ok);
 }
 
 bool TfrmDouble::AskSendFormInfo(Variant& Info) {
@@ -240,8 +236,6 @@ void TfrmDouble::FillSignOffRequest(TSignOffRequest& Request) {
   Request.PrintProgramID = Brokers->PrintProgramID;
   Request.State = TextOf(SignOffField);
   GetAttachmentKey("||", Request.KeyText);
-
-
   AnsiString formatKey;
   GetFormatKey(formatKey);
   ReadLocalDefaultFormat(formatKey, Request.PrintFormat);
@@ -280,13 +274,24 @@ void TfrmDouble::MarkSentWhenQueued(const AnsiString& KeyText) {
   SetSignOffState("S");
 }
 
+// The state is saved as a change of the document: edited in the modify state, so that the head is
+// stamped and its FLAG advanced; a refused save leaves the document as the server holds it.
 void TfrmDouble::SetSignOffState(const AnsiString& State) {
+  TdmDouble* dm = DoubleModule();
   TDataSet* dataSet = SignOffField->DataSet();
-  if (dataSet->State() != xkv::dsEdit && dataSet->State() != xkv::dsInsert) dataSet->Edit();
-  AssignFieldText(SignOffField, State, false);
-  dataSet->Post();
+  SetEditState(esModify);
+  try {
+    if (dataSet->State() != xkv::dsEdit && dataSet->State() != xkv::dsInsert) dataSet->Edit();
+    AssignFieldText(SignOffField, State, false);
+    dataSet->Post();
+  } catch (...) {
+    if (dataSet->State() == xkv::dsEdit) dataSet->Cancel();
+    SetEditState(esBrowse);
+    throw;
+  }
+  SetEditState(esBrowse);
+  if (!dm->ApplyDataSet(dm->cdsMain)) dm->cdsMain->CancelUpdates();
   EnableCommands();
-  DoubleModule()->ApplyDataSet(DoubleModule()->cdsMain);
 }
 
 void TfrmDouble::miGoConfirmClick(xkv::TObject*) { SendForSignOff(skConfirm); }
@@ -314,7 +319,8 @@ void TfrmDouble::miViewRoutewayClick(xkv::TObject*) {
     return;
   }
   TdmDouble* dm = DoubleModule();
-  AnsiString firstKey = KeyTexts().empty() ? AnsiString() : KeyTexts()[0];
+  const std::vector<AnsiString> keys = CurrentKeyTexts();
+  AnsiString firstKey = keys.empty() ? AnsiString() : keys[0];
   Variant setting;
   AnsiString where;
   if (!Brokers->CheckByValidator("ADMMQ", "02", xkv::VarArrayOf({Brokers->ProgramID, firstKey}), setting) ||
@@ -342,16 +348,8 @@ void TfrmDouble::ReadApproveInfo(TfrmDouble* Form, const AnsiString& XmlText, Va
 
 void TfrmDouble::ShowApprovalRows(const Variant& Rows) { ShowApprovalStatus(Rows); }
 
-std::vector<AnsiString> TfrmDouble::KeyTexts() {
-  std::vector<AnsiString> texts;
-  TdmDouble* dm = DoubleModule();
-  for (const AnsiString& name : SplitNonEmpty(dm->KeyFields, ","))
-    texts.push_back(TextOf(dm->cdsMain->FindField(name)));
-  return texts;
-}
-
 void TfrmDouble::ShowSignOffOpinion() {
-  std::array<AnsiString, 5> keys = OpinionKeyValues(KeyTexts());
+  std::array<AnsiString, 5> keys = OpinionKeyValues(CurrentKeyTexts());
   Variant sheet = Brokers->CallServerFunction(
       "SimpleSql", xkv::VarArrayOf({OpinionSheetSql(Brokers->ProgramID, keys), "ME007", Brokers->DatabaseName, "N"}));
   AnsiString sheetXml = HasRows(sheet) ? FirstRow(sheet)[0].ToStr() : AnsiString(), formID, sheetNo;
@@ -382,8 +380,13 @@ void TfrmDouble::mConfirmErpClick(xkv::TObject*) {
   ChangeStatus(TextOf(StatusField) != "Y" ? skConfirm : skUnconfirm, false);
 }
 
+// Puts a document back to "may be sent": it needs the right to change the document, and a document
+// still under sign-off stays locked.
 void TfrmDouble::mUpdateConfirmClick(xkv::TObject*) {
-  if (SignOffField) SetSignOffState("0");
+  TdmDouble* dm = DoubleModule();
+  if (!SignOffField || !dm || !dm->CheckModifyRights()) return;
+  if (SignOffStateOf(TextOf(SignOffField)) == TSignOffState::UnderWay) return;
+  SetSignOffState("0");
 }
 
 // ------------------------------------------------------------------ message centre

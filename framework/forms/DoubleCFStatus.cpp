@@ -213,6 +213,8 @@ bool TfrmDouble::HostAllows(int Bit) const { return ((HostMask >> Bit) & 1) != 0
 bool TfrmDouble::MayChangeStatus(Byte Kind) {
   TdmDouble* dm = DoubleModule();
   if (!dm || !dm->CheckModifyRights() || !CanChangeStatus(Kind)) return false;
+  // An action the sign-off settings ask for goes only through its send.
+  if (IsSignOffRequired(Kind)) return false;
   switch (Kind) {
     case skConfirm: return CanConfirm && HostAllows(kConfirmBit);
     case skUnconfirm: return CanUnconfirm && HostAllows(kUnconfirmBit);
@@ -223,7 +225,10 @@ bool TfrmDouble::MayChangeStatus(Byte Kind) {
 std::vector<AnsiString> TfrmDouble::CurrentKeyTexts() {
   std::vector<AnsiString> keys;
   TdmDouble* dm = DoubleModule();
-  for (const AnsiString& name : SplitNonEmpty(dm->KeyFields, ",")) keys.push_back(dm->cdsMain->FieldByName(name)->AsString());
+  for (const AnsiString& name : SplitNonEmpty(dm->KeyFields, ",")) {
+    TField* field = dm->cdsMain->FindField(name);
+    keys.push_back(field ? field->AsString() : AnsiString());
+  }
   return keys;
 }
 

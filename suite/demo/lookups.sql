@@ -86,5 +86,8 @@ INSERT INTO ADMLK (LK001, LK002, LK003, LK004, LK005) VALUES
    'SELECT MQ001, MQ005, MQ002, MF004, MF005, MF006 FROM ADMMQ LEFT JOIN YQSMF ON MF001 = MQ001 AND MF002 = MQ002 '
    || 'WHERE MQ001 = ?1 AND MQ002 = COALESCE((SELECT MQ002 FROM ADMMQ WHERE MQ001 = ?1 AND MQ002 = ?2), ''****'') '
    || 'ORDER BY MF003', ''),
+  -- Users: [user] checks an active user (answering the name); the look-up window lists them.
+  ('XKVMA', '01', '人员信息', 'SELECT MF002 FROM ADMMF WHERE MF001 = ?1 AND MF005 = ''Y''',
+   'SELECT MF001, MF002 FROM ADMMF WHERE MF005 = ''Y'' ORDER BY MF001'),
   -- The workflow job queue: [company, program, key values] finds a waiting request.
   ('YQJOBQUE', '02', '签核队列', 'SELECT YQ004, YQ011 FROM YQJOBQUE WHERE YQ001 = ?1 AND YQ002 = ?2 AND YQ003 = ?3', '');
