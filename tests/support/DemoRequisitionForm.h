@@ -18,7 +18,7 @@ struct Column {
   int Size;  // 0: a number
 };
 constexpr Column kHeadColumns[] = {{"TA001", 4},  {"TA002", 11}, {"TA003", 8},    {"TA004", 6},
-                                   {"TA005", 255}, {"TA006", 1}, {"TA007", 8},    {"TA008", 10},
+                                   {"TA005", 255}, {"TA006", 1}, {"TA007", 8},    {"TA008", 10},    {"TA009", 1},
                                    {"COMPANY", 10}, {"CREATOR", 10}, {"USR_GROUP", 10}, {"CREATE_DATE", 17},
                                    {"MODIFIER", 10}, {"MODI_DATE", 17}, {"FLAG", 0}};
 constexpr Column kLineColumns[] = {{"TB001", 4},    {"TB002", 11},  {"TB003", 4},        {"TB004", 20},
@@ -53,8 +53,8 @@ public:
   }
 };
 
-// The requisition form: its status in TA006 (lines TB006), the document date TA003 as the default
-// confirm date.
+// The requisition form: its status in TA006 (lines TB006), its sign-off state in TA009, the document
+// date TA003 as the default confirm date.
 class TfrmRequisition : public vorn::TfrmDouble {
   XKV_CLASS(TfrmRequisition, vorn::TfrmDouble)
 public:
@@ -62,10 +62,13 @@ public:
     SetModuleFileName("/opt/host/INVN01C.so");
     Module = xkv::New<TdmRequisition>(this);
     DataModule = Module;
+    StatusField = Head("TA006");
+    SignOffField = Head("TA009");
   }
   void InitFormSettings() override {
     vorn::TfrmDouble::InitFormSettings();
     StatusFieldName = "TA006";
+    SignOffFieldName = "TA009";
     BodyStatusFieldName = "TB006";
     ConfirmDateFieldName = "TA003";
   }

@@ -2,7 +2,7 @@
 // sign-off switched on: which actions go through sign-off in link and flow mode (and are then never
 // changed directly, alone, in a batch or as approved documents), a send with and without page images
 // that the workbench queues (the document then "S"), the refusals of a send, the approval rows, the
-// opinion page and the message-centre link.
+// opinion page, the message-centre link, and the workbench script that sends a requisition.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +22,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/win/ShellAPI.h"
 #include "tests/framework/data/TestModule.h"
+#include "tests/suite/host/WorkbenchScript.h"
 #include "tests/support/DemoFormTest.h"
 
 using xkv::AnsiString;
@@ -460,3 +461,24 @@ TEST_F(SendTest, ACancelledConfirmDateSendsNothing) {
 
 }  // namespace
 
+// ------------------------------------------------------------------ the workbench script
+
+TEST(SignOffScript, SendsOneRequisitionAndUnconfirmsAndConfirmsAnApprovedOne) {
+  std::string queued, documents;
+  const std::string out = hosttest::RunWorkbenchScript(
+      XKV_REQUISITION_MODULE_PATH, "signoff.wb",
+      [&](const std::string& demo) {
+        suite::appserver::TSqlDatabase db(demo + "/server/DEMO.db", suite::appserver::TSqlDatabase::dmReadOnly);
+        auto jobs = db.Prepare("SELECT YQ003 || '/' || YQ004 || '/' || YQ005 || '/' || "
+                               "(SELECT COUNT(*) FROM YQJOBIMG WHERE IM003 = YQ003) FROM YQJOBQUE");
+        while (jobs.Step()) queued += jobs.Text(0) + "\n";
+        auto heads = db.Prepare("SELECT TA002 || ' ' || TA006 || TA009 || ' ' || TA008 FROM INVTA "
+                                "WHERE TA002 IN ('20240115001', '20240116001') ORDER BY TA002");
+        while (heads.Step()) documents += heads.Text(0) + "\n";
+      },
+      "signoff.sql");
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  EXPECT_EQ(out.find("exit status"), std::string::npos) << out;
+  EXPECT_EQ(queued, "5101||20240115001/DS/0/1\n") << out;
+  EXPECT_EQ(documents, "20240115001 NS \n20240116001 Y3 DS\n") << out;
+}

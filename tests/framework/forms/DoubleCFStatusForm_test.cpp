@@ -5,8 +5,6 @@
 // confirm over selected rows with the user's answers to a refusal.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "framework/forms/DoubleCF.h"
 #include "framework/forms/DoubleCFStatus.h"
 #include "platform/ui/Application.h"
@@ -14,6 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "support/DemoRequisitionForm.h"
 #include "tests/suite/host/DemoInstallation.h"
+#include "tests/suite/host/WorkbenchScript.h"
 
 using xkv::AnsiString;
 using xkv::Variant;
@@ -231,7 +230,8 @@ TEST_F(StatusFormTest, BatchConfirmOverSelectedRowsAsksOnARefusal) {
   const char* unconfirmed[] = {"20240115001", "20240120001", "20240122001", "20240125001"};
   for (const BatchRow& row : rows) {
     SCOPED_TRACE(row.Name);
-    Run("UPDATE INVTA SET TA006 = 'N', FLAG = 1 WHERE TA002 IN ('20240115001', '20240120001', '20240122001', '20240125001')");
+    Run("UPDATE INVTA SET TA006 = 'N', TA009 = 'N', FLAG = 1 "
+        "WHERE TA002 IN ('20240115001', '20240120001', '20240122001', '20240125001')");
     Open("DS");
     for (const char* number : documents) {
       ASSERT_TRUE(form->GoTo(number));
@@ -260,27 +260,17 @@ TEST_F(StatusFormTest, BatchConfirmOverSelectedRowsAsksOnARefusal) {
 // ------------------------------------------------------------------ the workbench script
 
 TEST(StatusScript, ConfirmsAndUnconfirmsARequisition) {
-  testsupport::TempFolder folder;
-  const std::string demo = folder / "demo";
-  const std::string make = XKV_SOURCE_DIR "/suite/demo/make-demo " + demo + " " XKV_BINARY_DIR " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(make.c_str()), 0);
-  const std::string command = "XKV_REGISTRY=" + demo + "/registry.ini " XKV_BINARY_DIR "/VantorWorkCenter/workbench " +
-                              std::string(XKV_EDITION >= 9 ? "" : "--host-version 7000 ") +
-                              "--library " XKV_REQUISITION_MODULE_PATH " --script " XKV_SOURCE_DIR
-                              "/suite/demo/status.wb 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(pipe), 0) << out;
+  AnsiString document;
+  const std::string out =
+      hosttest::RunWorkbenchScript(XKV_REQUISITION_MODULE_PATH, "status.wb", [&](const std::string& demo) {
+        suite::appserver::TSqlDatabase db(demo + "/server/DEMO.db", suite::appserver::TSqlDatabase::dmReadOnly);
+        auto st = db.Prepare("SELECT TA006 || '/' || TA007 || '/' || CAST(FLAG AS INTEGER) || '/' || MODIFIER "
+                             "FROM INVTA WHERE TA002 = '20240115001'");
+        if (st.Step()) document = st.Text(0);
+      });
   EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  EXPECT_EQ(out.find("exit status"), std::string::npos) << out;
   EXPECT_NE(out.find("result StartProgram 0"), std::string::npos) << out;
-
   // Confirmed on its document date (FLAG 2), then unconfirmed (3).
-  suite::appserver::TSqlDatabase db(demo + "/server/DEMO.db", suite::appserver::TSqlDatabase::dmReadOnly);
-  auto st = db.Prepare("SELECT TA006 || '/' || TA007 || '/' || CAST(FLAG AS INTEGER) || '/' || MODIFIER FROM INVTA "
-                       "WHERE TA002 = '20240115001'");
-  ASSERT_TRUE(st.Step());
-  EXPECT_EQ(st.Text(0), "U//3/DS") << out;
+  EXPECT_EQ(document, "U//3/DS") << out;
 }

@@ -1,6 +1,7 @@
 // Runs a workbench script against a demo installation made for the run and answers what the
 // workbench printed (UTF-8), with "exit status" appended when it failed. inspect, when given, looks
-// at the installation's folder after the run, before it is removed.
+// at the installation's folder after the run, before it is removed; setup names a set-up script
+// beside the demo's seed that make-demo loads after it.
 #pragma once
 
 #include <cstdio>
@@ -15,10 +16,13 @@
 namespace hosttest {
 
 inline std::string RunWorkbenchScript(const std::string& library, const std::string& script,
-                                      const std::function<void(const std::string& demo)>& inspect = {}) {
+                                      const std::function<void(const std::string& demo)>& inspect = {},
+                                      const std::string& setup = "") {
   testsupport::TempFolder folder;
   const std::string demo = folder / "demo";
-  const std::string make = XKV_SOURCE_DIR "/suite/demo/make-demo " + demo + " " XKV_BINARY_DIR " >/dev/null 2>&1";
+  const std::string setupPath = setup.empty() ? "" : " " XKV_SOURCE_DIR "/suite/demo/" + setup;
+  const std::string make =
+      XKV_SOURCE_DIR "/suite/demo/make-demo " + demo + " " XKV_BINARY_DIR + setupPath + " >/dev/null 2>&1";
   if (std::system(make.c_str()) != 0) return "make-demo failed";
   const std::string command = "XKV_REGISTRY=" + demo + "/registry.ini " XKV_BINARY_DIR "/VantorWorkCenter/workbench " +
                               std::string(XKV_EDITION >= 9 ? "" : "--host-version 7000 ") + "--library " + library +
