@@ -40,6 +40,14 @@ private:
   TSqlDatabase& db_;
 };
 
+// The current row of a statement as packet values, with room for `extra` more.
+std::vector<Variant> Values(const TSqlStatement& st, const std::vector<TPacketField>& fields, size_t extra) {
+  std::vector<Variant> values;
+  values.reserve(fields.size() + extra);
+  AppendPacketValues(st, fields, values);
+  return values;
+}
+
 }  // namespace
 
 size_t FromClausePosition(const AnsiString& select) {
@@ -132,23 +140,17 @@ Variant TQueryProvider::DetailRows(Query& q) {
   q.Detail.Reset();
   for (size_t i = 0; i < q.LinkColumns.size(); ++i) q.Detail.BindColumn(static_cast<int>(i) + 1, q.Master, q.LinkColumns[i]);
   std::vector<Variant> rows;
-  while (q.Detail.Step()) {
-    Variant row = xkv::VarArrayCreate({{0, static_cast<int>(q.DetailFields.size()) - 1}});
-    std::vector<Variant>& values = row.MutableElements();
-    for (size_t c = 0; c < q.DetailFields.size(); ++c) values[c] = PacketValue(q.Detail, static_cast<int>(c), q.DetailFields[c]);
-    rows.push_back(std::move(row));
-  }
+  rows.reserve(q.DetailCount);   // masters tend to have as many lines as the one before
+  while (q.Detail.Step()) rows.push_back(xkv::VarArrayOf(Values(q.Detail, q.DetailFields, 0)));
+  q.DetailCount = rows.size();
   return xkv::VarArrayOf(std::move(rows));
 }
 
 Variant TQueryProvider::Row(Query& q) {
-  size_t n = q.MasterFields.size();
   bool nested = q.Detail.Valid();
-  Variant row = xkv::VarArrayCreate({{0, static_cast<int>(n + (nested ? 1 : 0)) - 1}});
-  std::vector<Variant>& values = row.MutableElements();
-  for (size_t c = 0; c < n; ++c) values[c] = PacketValue(q.Master, static_cast<int>(c), q.MasterFields[c]);
-  if (nested) values[n] = DetailRows(q);
-  return row;
+  std::vector<Variant> values = Values(q.Master, q.MasterFields, nested ? 1 : 0);
+  if (nested) values.push_back(DetailRows(q));
+  return xkv::VarArrayOf(std::move(values));
 }
 
 Variant TQueryProvider::GetRecords(int count, int& recsOut, int options, const AnsiString&, Variant&, Variant&) {

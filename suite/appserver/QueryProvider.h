@@ -48,6 +48,7 @@ private:
     std::vector<int> LinkColumns;   // master columns of the key that selects the detail rows
     bool Pending = false;           // Master stands on a row not yet sent
     int Delivered = 0;              // master rows sent so far
+    size_t DetailCount = 0;         // detail rows of the master row sent last
   };
 
   TSqlDatabase& Reader();

@@ -14,6 +14,7 @@ namespace suite::appserver {
 using xkv::AnsiString;
 using xkv::Int64;
 using xkv::Variant;
+using xkv::WideString;
 
 // Process code page to the database's UTF-8 and back; ASCII texts pass unchanged.
 std::string ToDbText(const AnsiString& text);

@@ -1,6 +1,8 @@
 // Tables and result columns as packet fields.
 #include "suite/appserver/TableInfo.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 
 #include "platform/rtl/Exceptions.h"
@@ -51,15 +53,30 @@ std::vector<TPacketField> StatementFields(const TSqlStatement& st) {
   return fields;
 }
 
-Variant PacketValue(const TSqlStatement& st, int column, const TPacketField& field) {
-  if (st.IsNull(column)) return Variant::Null();
-  switch (field.Type) {
-    case xkv::ftSmallint: case xkv::ftInteger: case xkv::ftWord:
-      return Variant(static_cast<int>(st.Integer(column)));
-    case xkv::ftLargeint: return Variant::OfType(xkv::varInt64, st.Integer(column));
-    case xkv::ftFloat: return Variant(st.Float(column));
-    case xkv::ftBlob: return st.Value(column);
-    default: return Variant(st.Text(column));
+void AppendPacketValues(const TSqlStatement& st, const std::vector<TPacketField>& fields, std::vector<Variant>& out) {
+  for (size_t c = 0; c < fields.size(); ++c) {
+    int column = static_cast<int>(c);
+    // One look-up of the value, read by the field's type; each value is built in its place.
+    sqlite3_value* value = sqlite3_column_value(st.Handle(), column);
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+      out.push_back(Variant::Null());
+      continue;
+    }
+    switch (fields[c].Type) {
+      case xkv::ftSmallint: case xkv::ftInteger: case xkv::ftWord:
+        out.emplace_back(static_cast<int>(sqlite3_value_int64(value)));
+        break;
+      case xkv::ftLargeint: out.push_back(Variant::OfType(xkv::varInt64, sqlite3_value_int64(value))); break;
+      case xkv::ftFloat: out.emplace_back(sqlite3_value_double(value)); break;
+      case xkv::ftBlob: out.push_back(st.Value(column)); break;
+      default: {
+        // A blob read leaves a text as stored (a number becomes text), without the terminating zero
+        // and the copy a text read needs.
+        auto length = static_cast<size_t>(sqlite3_value_bytes(value));
+        if (length == 0) out.emplace_back(AnsiString());
+        else out.emplace_back(FromDbText(static_cast<const char*>(sqlite3_value_blob(value)), length));
+      }
+    }
   }
 }
 

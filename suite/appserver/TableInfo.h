@@ -23,8 +23,9 @@ TPacketField FieldOfType(const AnsiString& name, const AnsiString& declType);
 
 // The result columns of a prepared SELECT as packet fields.
 std::vector<TPacketField> StatementFields(const TSqlStatement& st);
-// A column of the current row as the packet value of its field.
-Variant PacketValue(const TSqlStatement& st, int column, const TPacketField& field);
+// Appends the columns of the statement's current row as the packet values of their fields (one
+// field a column, in order).
+void AppendPacketValues(const TSqlStatement& st, const std::vector<TPacketField>& fields, std::vector<Variant>& out);
 // Packet field definitions; with a nested name, a data-set field with the nested definitions last.
 Variant FieldDefs(const std::vector<TPacketField>& fields, const AnsiString& nestedName = {},
                   const Variant& nestedDefs = {});
