@@ -36,32 +36,52 @@ void SendAll(int socket, const char* data, size_t size) {
   }
 }
 
-// Where encoded bytes go: a string that keeps all of them, or a socket that gets them in pieces
-// through the string as a reused buffer.
+// Where encoded bytes go: the end of a string that keeps all of them, or a socket that gets them in
+// pieces through the string as a reused buffer (whose size only grows, so its bytes are not cleared
+// again for every frame). Values are written straight into the string's room.
 class Output {
 public:
-  explicit Output(std::string& bytes, int socket = -1) : bytes_(bytes), socket_(socket) {}
-  std::string& Bytes() { return bytes_; }
+  explicit Output(std::string& bytes, int socket = -1)
+      : bytes_(bytes), socket_(socket), used_(socket < 0 ? bytes.size() : 0) {}
+  ~Output() {
+    if (socket_ < 0) bytes_.resize(used_);
+  }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  template <class T>
+  void Put(T value) {
+    std::memcpy(Room(sizeof(T)), &value, sizeof(T));
+  }
+  void Write(const char* data, size_t size) {
+    if (size > 0) std::memcpy(Room(size), data, size);
+  }
   // Sends what a streamed output holds once it has a piece's worth.
   void Spill() {
-    if (socket_ >= 0 && bytes_.size() >= kSendChunk) Flush();
+    if (socket_ >= 0 && used_ >= kSendChunk) Flush();
   }
   void Flush() {
-    SendAll(socket_, bytes_.data(), bytes_.size());
-    bytes_.clear();
+    SendAll(socket_, bytes_.data(), used_);
+    sent_ += used_;
+    used_ = 0;
   }
+  // Every byte written so far, sent or not.
+  std::uint64_t Written() const { return sent_ + used_; }
 
 private:
+  char* Room(size_t size) {
+    if (used_ + size > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), used_ + size + kSmallestRoom));
+    char* at = bytes_.data() + used_;
+    used_ += size;
+    return at;
+  }
+
+  static constexpr size_t kSmallestRoom = 256;
   std::string& bytes_;
   int socket_;
+  size_t used_;
+  std::uint64_t sent_ = 0;
 };
-
-template <class T>
-void Put(std::string& out, T value) {
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.append(bytes, sizeof(T));
-}
 
 struct TagOfType {
   Word Type;
@@ -88,81 +108,82 @@ bool IsElementType(Word type) {
 
 [[noreturn]] void Malformed(const char* what) { throw EDatabaseError(AnsiString("Malformed frame: ") + what); }
 
-void EncodeScalar(const Variant& v, Word type, std::string& out) {
+[[noreturn, gnu::noinline]] void CannotSend(Word type) {
+  throw EDatabaseError("Cannot send a variant of type " + VarTypeName(type));
+}
+
+void EncodeScalar(const Variant& v, Word type, Output& out) {
   switch (type) {
     case varEmpty: case varNull: break;
-    case varSmallint: Put<std::int16_t>(out, static_cast<std::int16_t>(v.AsInt64())); break;
-    case varInteger: case varError: Put<std::int32_t>(out, static_cast<std::int32_t>(v.AsInt64())); break;
-    case varSingle: Put<float>(out, static_cast<float>(v.AsDouble())); break;
-    case varDouble: case varDate: Put<double>(out, v.AsDouble()); break;
-    case varCurrency: Put<Int64>(out, v.AsCurrency().Scaled()); break;
-    case varBoolean: Put<std::uint8_t>(out, v.AsBoolean() ? 1 : 0); break;
-    case varShortInt: Put<std::int8_t>(out, static_cast<std::int8_t>(v.AsInt64())); break;
-    case varByte: Put<std::uint8_t>(out, static_cast<std::uint8_t>(v.AsInt64())); break;
-    case varWord: Put<std::uint16_t>(out, static_cast<std::uint16_t>(v.AsInt64())); break;
-    case varLongWord: Put<std::uint32_t>(out, static_cast<std::uint32_t>(v.AsInt64())); break;
-    case varInt64: Put<std::int64_t>(out, v.AsInt64()); break;
+    case varSmallint: out.Put<std::int16_t>(static_cast<std::int16_t>(v.AsInt64())); break;
+    case varInteger: case varError: out.Put<std::int32_t>(static_cast<std::int32_t>(v.AsInt64())); break;
+    case varSingle: out.Put<float>(static_cast<float>(v.AsDouble())); break;
+    case varDouble: case varDate: out.Put<double>(v.AsDouble()); break;
+    case varCurrency: out.Put<Int64>(v.AsCurrency().Scaled()); break;
+    case varBoolean: out.Put<std::uint8_t>(v.AsBoolean() ? 1 : 0); break;
+    case varShortInt: out.Put<std::int8_t>(static_cast<std::int8_t>(v.AsInt64())); break;
+    case varByte: out.Put<std::uint8_t>(static_cast<std::uint8_t>(v.AsInt64())); break;
+    case varWord: out.Put<std::uint16_t>(static_cast<std::uint16_t>(v.AsInt64())); break;
+    case varLongWord: out.Put<std::uint32_t>(static_cast<std::uint32_t>(v.AsInt64())); break;
+    case varInt64: out.Put<std::int64_t>(v.AsInt64()); break;
     case varString: {
       const AnsiString& s = *v.StringPtr();
-      Put<std::uint32_t>(out, static_cast<std::uint32_t>(s.size()));
-      out += s;
+      out.Put<std::uint32_t>(static_cast<std::uint32_t>(s.size()));
+      out.Write(s.data(), s.size());
       break;
     }
     case varOleStr: {
+      // UTF-16 units in host order, which is the wire's little-endian order.
       const WideString w = v.AsWideString();
-      Put<std::uint32_t>(out, static_cast<std::uint32_t>(w.size()));
-      for (char16_t c : w) Put<std::uint16_t>(out, static_cast<std::uint16_t>(c));
+      out.Put<std::uint32_t>(static_cast<std::uint32_t>(w.size()));
+      out.Write(reinterpret_cast<const char*>(w.data()), 2 * w.size());
       break;
     }
-    default: throw EDatabaseError("Cannot send a variant of type " + VarTypeName(type));
+    default: CannotSend(type);
   }
 }
 
-// kScalarTags indexed by variant type, looked up once per value sent.
+// kScalarTags indexed by variant type (built at compile time), looked up once per value sent.
 using TagIndex = std::array<const TagOfType*, varString + 1>;
-const TagIndex& Tags() {
-  static const TagIndex index = [] {
-    TagIndex tags{};
-    for (const TagOfType& t : kScalarTags) tags[t.Type] = &t;
-    return tags;
-  }();
-  return index;
-}
+constexpr TagIndex kTagIndex = [] {
+  TagIndex tags{};
+  for (const TagOfType& t : kScalarTags) tags[t.Type] = &t;
+  return tags;
+}();
 
-const TagOfType& TagOf(Word type) {
-  const TagOfType* tag = type < Tags().size() ? Tags()[type] : nullptr;
-  if (!tag) throw EDatabaseError("Cannot send a variant of type " + VarTypeName(type));
+inline const TagOfType& TagOf(Word type) {
+  const TagOfType* tag = type < kTagIndex.size() ? kTagIndex[type] : nullptr;
+  if (!tag) [[unlikely]] CannotSend(type);
   return *tag;
 }
 
-void Encode(const Variant& v, Output& output, int depth) {
+void Encode(const Variant& v, Output& out, int depth) {
   if (depth > kMaxDepth) throw EDatabaseError("Variant nested too deeply to send");
-  std::string& out = output.Bytes();
   if (!v.IsArray()) {
     Word type = v.VarType();
-    out += static_cast<char>(TagOf(type).Tag);
+    out.Put<std::uint8_t>(TagOf(type).Tag);
     EncodeScalar(v, type, out);
     return;
   }
   const std::vector<VarArrayBound>& bounds = v.Bounds();
   const std::vector<Variant>& items = v.Elements();
   if (v.ElementType() == varByte && bounds.size() == 1) {
-    out += static_cast<char>(wtByteArray);
-    Put<std::int32_t>(out, bounds[0].Low);
-    Put<std::uint32_t>(out, static_cast<std::uint32_t>(items.size()));
-    for (const Variant& b : items) out += static_cast<char>(b.AsInt64());
+    out.Put<std::uint8_t>(wtByteArray);
+    out.Put<std::int32_t>(bounds[0].Low);
+    out.Put<std::uint32_t>(static_cast<std::uint32_t>(items.size()));
+    for (const Variant& b : items) out.Put<std::uint8_t>(static_cast<std::uint8_t>(b.AsInt64()));
     return;
   }
-  out += static_cast<char>(wtArray);
-  Put<std::uint16_t>(out, v.ElementType());
-  Put<std::uint8_t>(out, static_cast<std::uint8_t>(bounds.size()));
+  out.Put<std::uint8_t>(wtArray);
+  out.Put<std::uint16_t>(v.ElementType());
+  out.Put<std::uint8_t>(static_cast<std::uint8_t>(bounds.size()));
   for (const VarArrayBound& b : bounds) {
-    Put<std::int32_t>(out, b.Low);
-    Put<std::int32_t>(out, b.High);
+    out.Put<std::int32_t>(b.Low);
+    out.Put<std::int32_t>(b.High);
   }
   for (const Variant& item : items) {
-    Encode(item, output, depth + 1);
-    output.Spill();
+    Encode(item, out, depth + 1);
+    out.Spill();
   }
 }
 
@@ -293,7 +314,14 @@ private:
       std::int32_t high = Get<std::int32_t>();
       bounds.push_back({low, high});
     }
-    ElementCount(bounds, Left());
+    std::uint64_t count = ElementCount(bounds, Left());
+    if (elementType == varVariant && dims == 1 && bounds[0].Low == 0) {
+      // The shape of every protocol array: its elements are decoded straight into their places.
+      std::vector<Variant> items;
+      items.reserve(std::min(count, valuesLeft_));
+      for (std::uint64_t i = 0; i < count; ++i) items.push_back(Decode(depth + 1));
+      return VarArrayOf(std::move(items));
+    }
     Variant v = VarArrayCreate(bounds, elementType);
     for (Variant& item : v.MutableElements()) item = Decode(depth + 1);
     return v;
@@ -408,15 +436,18 @@ void SendFrame(int socket, const Variant& value) {
   SendFrame(socket, value, buffer);
 }
 
-void CheckFrameSize(const Variant& value) { FrameSize(value); }
+std::uint64_t CheckFrameSize(const Variant& value) { return FrameSize(value); }
 
 void SendFrame(int socket, const Variant& value, std::string& buffer) {
-  std::uint64_t size = FrameSize(value);
-  buffer.clear();
-  Put<std::uint32_t>(buffer, static_cast<std::uint32_t>(size));
+  SendFrame(socket, value, buffer, FrameSize(value));
+}
+
+void SendFrame(int socket, const Variant& value, std::string& buffer, std::uint64_t checkedSize) {
   Output output(buffer, socket);
+  output.Put<std::uint32_t>(static_cast<std::uint32_t>(checkedSize));
   Encode(value, output, 0);
   output.Flush();
+  if (output.Written() != 4 + checkedSize) throw EDatabaseError("Frame sent with another size than it announced");
 }
 
 void SendEncodedFrame(int socket, const std::string& frame) { SendAll(socket, frame.data(), frame.size()); }
@@ -426,12 +457,14 @@ bool ReceiveFrameBytes(int socket, std::string& bytes, const TWireLimits& limits
   Deadline frame(limits.FrameMs);
   if (!ReceiveLength(socket, n, limits, frame)) return false;
   if (n > limits.MaxFrameBytes) Malformed("frame too large");
-  bytes.clear();
-  while (bytes.size() < n) {
-    size_t done = bytes.size();
-    bytes.resize(done + std::min<size_t>(n - done, kReceiveChunk));
-    ReceiveAll(socket, bytes.data() + done, bytes.size() - done, false, frame);
+  // The buffer grows only with what arrived; room it had from earlier frames is reused as it is.
+  for (size_t done = 0; done < n;) {
+    size_t piece = std::min<size_t>(n - done, kReceiveChunk);
+    if (bytes.size() < done + piece) bytes.resize(done + piece);
+    ReceiveAll(socket, bytes.data() + done, piece, false, frame);
+    done += piece;
   }
+  bytes.resize(n);
   return true;
 }
 

@@ -90,9 +90,10 @@ std::string EncodeVariant(const Variant& value);
 // Decodes one variant that fills the whole buffer, within the limits' depth and value count.
 Variant DecodeVariant(const std::string& bytes, const TWireLimits& limits = {});
 
-// Raises EDatabaseError when the value cannot travel in a frame (a type without a tag, nesting too
-// deep, more bytes than a frame may hold).
-void CheckFrameSize(const Variant& value);
+// The encoded size of a value that is to travel in a frame (found by a walk over it, without encoding
+// it); raises EDatabaseError when it cannot (a type without a tag, nesting too deep, more bytes than
+// a frame may hold).
+std::uint64_t CheckFrameSize(const Variant& value);
 // A frame around an encoded variant: the 4-byte length, then the bytes.
 std::string EncodeFrame(const Variant& value);
 
@@ -101,12 +102,15 @@ std::string EncodeFrame(const Variant& value);
 // frame starts; EDatabaseError on a broken frame, a frame over the cap, or a wait over the limits'
 // times. ReceiveFrame also decodes them (EDatabaseError when they are malformed).
 void SendFrame(int socket, const Variant& value);
-// Sends the frame as it is encoded, in pieces through the buffer (reused from call to call): the
-// frame is never held whole. Its length comes first, from a walk over the value before encoding, so
-// a value that cannot travel raises before anything is sent.
+// Sends the frame as it is encoded, in pieces through the buffer (reused from call to call, and
+// scratch afterwards): the frame is never held whole. Its length comes first, from a walk over the
+// value before encoding, so a value that cannot travel raises before anything is sent.
 void SendFrame(int socket, const Variant& value, std::string& buffer);
+// The same for a value whose size CheckFrameSize answered, which spares the walk.
+void SendFrame(int socket, const Variant& value, std::string& buffer, std::uint64_t checkedSize);
 // Sends a frame made by EncodeFrame.
 void SendEncodedFrame(int socket, const std::string& frame);
+// bytes: a buffer reused from call to call; it holds exactly the frame's bytes afterwards.
 bool ReceiveFrameBytes(int socket, std::string& bytes, const TWireLimits& limits = {});
 bool ReceiveFrame(int socket, Variant& value, const TWireLimits& limits = {});
 

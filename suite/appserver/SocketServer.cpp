@@ -40,9 +40,16 @@ Variant FailureOf(const xkv::Exception& e) {
   return ole ? Failure(ole->Source(), e.Message(), ole->ErrorCode()) : Failure(e.ClassName(), e.Message(), 0);
 }
 
+// A reply with its encoded size.
+struct Reply {
+  Variant Value;
+  std::uint64_t Size = 0;
+};
+
 // Decodes a request, calls the object and answers the reply; a malformed request, a call that
 // raises or a result that cannot travel gets a failure reply.
-Variant Answer(xkv::IDispatch& object, const std::string& bytes, const xkv::TWireLimits& limits) {
+Reply Answer(xkv::IDispatch& object, const std::string& bytes, const xkv::TWireLimits& limits) {
+  Reply reply;
   try {
     Variant request = xkv::DecodeVariant(bytes, limits);
     auto kind = static_cast<xkv::InvokeKind>(xkv::ProtocolPart(request, 0, "request").AsInteger());
@@ -51,12 +58,13 @@ Variant Answer(xkv::IDispatch& object, const std::string& bytes, const xkv::TWir
     xkv::VariantArgs args;
     for (int i = 0; i < xkv::ProtocolCount(sent, "arguments"); ++i) args.push_back(sent[sent.LowBound(1) + i]);
     Variant result = object.Invoke(name, kind, args);
-    Variant reply = xkv::VarArrayOf({static_cast<int>(xkv::rsOk), result, xkv::VarArrayOf(args)});
-    xkv::CheckFrameSize(reply);
-    return reply;
+    reply.Value = xkv::VarArrayOf({static_cast<int>(xkv::rsOk), std::move(result), xkv::VarArrayOf(std::move(args))});
+    reply.Size = xkv::CheckFrameSize(reply.Value);
   } catch (const xkv::Exception& e) {
-    return FailureOf(e);
+    reply.Value = FailureOf(e);
+    reply.Size = xkv::CheckFrameSize(reply.Value);
   }
+  return reply;
 }
 
 }  // namespace
@@ -238,8 +246,8 @@ void TSocketServer::Converse(int fd) {
   const xkv::TWireLimits limits = settings_.RequestLimits();
   std::string buffer;
   while (object && !stopping_ && xkv::ReceiveFrameBytes(fd, buffer, limits)) {
-    Variant reply = Answer(*object, buffer, limits);
-    xkv::SendFrame(fd, reply, buffer);
+    Reply reply = Answer(*object, buffer, limits);
+    xkv::SendFrame(fd, reply.Value, buffer, reply.Size);
   }
 }
 

@@ -213,6 +213,28 @@ TEST(WireFormat, TheReceiversLimitsCapDepthAndValues) {
   EXPECT_NO_THROW(DecodeVariant(EncodeVariant(VarArrayOf(std::vector<Variant>(99))), limits));
 }
 
+TEST(WireFormat, BuffersReusedFromFrameToFrameCarryEachFrameWhole) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const Variant frames[] = {ManyRows(), Variant("short"), VarArrayOf({}), ManyRows()};
+  std::thread writer([&] {
+    std::string buffer;
+    for (const Variant& v : frames) SendFrame(fds[0], v, buffer);
+    SendFrame(fds[0], frames[1], buffer, CheckFrameSize(frames[1]));
+    close(fds[0]);
+  });
+  std::string received;
+  for (const Variant& v : frames) {
+    ASSERT_TRUE(ReceiveFrameBytes(fds[1], received));
+    EXPECT_EQ(received, EncodeFrame(v).substr(4));
+  }
+  ASSERT_TRUE(ReceiveFrameBytes(fds[1], received));
+  EXPECT_TRUE(DecodeVariant(received).Identical(frames[1])) << "a frame sent with its checked size";
+  EXPECT_FALSE(ReceiveFrameBytes(fds[1], received));
+  writer.join();
+  close(fds[1]);
+}
+
 TEST(WireFormat, AHugeDeclaredLengthAllocatesOnlyWhatArrives) {
   int fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
