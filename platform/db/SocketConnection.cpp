@@ -74,8 +74,7 @@ public:
     Variant reply;
     try {
       SendFrame(fd_, VarArrayOf({static_cast<int>(kind), name, VarArrayOf(args)}), buffer_);
-      if (!ReceiveFrameBytes(fd_, buffer_)) throw EDatabaseError("The application server closed the connection");
-      reply = DecodeVariant(buffer_);
+      if (!ReceiveFrame(fd_, reply, {}, buffer_)) throw EDatabaseError("The application server closed the connection");
     } catch (const EDatabaseError& e) {
       close(fd_);
       fd_ = -1;

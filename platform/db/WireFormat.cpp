@@ -225,114 +225,6 @@ std::uint64_t ElementCount(const std::vector<VarArrayBound>& bounds, size_t byte
   return count;
 }
 
-class Reader {
-public:
-  Reader(const std::string& bytes, const TWireLimits& limits)
-      : p_(bytes.data()), end_(bytes.data() + bytes.size()), maxDepth_(std::min(limits.MaxDepth, kMaxDepth)),
-        valuesLeft_(limits.MaxValues) {}
-
-  template <class T>
-  T Get() {
-    if (Left() < sizeof(T)) Malformed("truncated value");
-    T value;
-    std::memcpy(&value, p_, sizeof(T));
-    p_ += sizeof(T);
-    return value;
-  }
-  std::string Bytes(size_t n) {
-    if (Left() < n) Malformed("truncated text");
-    std::string s(p_, n);
-    p_ += n;
-    return s;
-  }
-  size_t Left() const { return static_cast<size_t>(end_ - p_); }
-
-  Variant Decode(int depth) {
-    if (depth > maxDepth_) Malformed("nested too deeply");
-    Spend(1);
-    auto tag = static_cast<TWireTag>(Get<std::uint8_t>());
-    switch (tag) {
-      case wtEmpty: return Variant();
-      case wtNull: return Variant::Null();
-      case wtSmallint: return Variant::OfType(varSmallint, Get<std::int16_t>());
-      case wtInteger: return Variant(static_cast<int>(Get<std::int32_t>()));
-      case wtSingle: return Variant::FromSingle(Get<float>());
-      case wtDouble: return Variant(Get<double>());
-      case wtCurrency: return Variant::FromCurrency(Currency::FromScaled(Get<Int64>()));
-      case wtDate: return Variant::FromDate(Get<double>());
-      case wtError: return Variant::FromError(Get<std::int32_t>());
-      case wtBoolean: return Variant(Get<std::uint8_t>() != 0);
-      case wtShortInt: return Variant::OfType(varShortInt, Get<std::int8_t>());
-      case wtByte: return Variant::OfType(varByte, Get<std::uint8_t>());
-      case wtWord: return Variant::OfType(varWord, Get<std::uint16_t>());
-      case wtLongWord: return Variant::OfType(varLongWord, Get<std::uint32_t>());
-      case wtInt64: return Variant::OfType(varInt64, Get<std::int64_t>());
-      case wtString: return Variant(Bytes(Get<std::uint32_t>()));
-      case wtOleStr: return DecodeOleStr();
-      case wtByteArray: return DecodeByteArray();
-      case wtArray: return DecodeArray(depth);
-    }
-    Malformed("unknown tag");
-  }
-
-private:
-  // Counts decoded values against the limit (every value costs a variant's memory).
-  void Spend(std::uint64_t n) {
-    if (n > valuesLeft_) Malformed("too many values");
-    valuesLeft_ -= n;
-  }
-
-  Variant DecodeOleStr() {
-    std::uint32_t n = Get<std::uint32_t>();
-    if (Left() / 2 < n) Malformed("truncated wide text");
-    WideString w(n, u'\0');
-    for (std::uint32_t i = 0; i < n; ++i) w[i] = static_cast<char16_t>(Get<std::uint16_t>());
-    return Variant(std::move(w));
-  }
-
-  Variant DecodeByteArray() {
-    std::int32_t low = Get<std::int32_t>();
-    std::uint32_t n = Get<std::uint32_t>();
-    if (Left() < n) Malformed("truncated byte array");
-    VarArrayBound bounds = ByteArrayBounds(low, n);
-    Spend(n);
-    Variant v = VarArrayCreate({bounds}, varByte);
-    std::vector<Variant>& items = v.MutableElements();
-    for (std::uint32_t i = 0; i < n; ++i) items[i] = Variant::OfType(varByte, Get<std::uint8_t>());
-    return v;
-  }
-
-  Variant DecodeArray(int depth) {
-    Word elementType = Get<std::uint16_t>();
-    if (!IsElementType(elementType)) Malformed("bad array element type");
-    int dims = Get<std::uint8_t>();
-    if (dims < 1 || dims > kMaxDims) Malformed("bad array dimension count");
-    if (Left() / 8 < static_cast<size_t>(dims)) Malformed("truncated array bounds");
-    std::vector<VarArrayBound> bounds;
-    for (int d = 0; d < dims; ++d) {
-      std::int32_t low = Get<std::int32_t>();
-      std::int32_t high = Get<std::int32_t>();
-      bounds.push_back({low, high});
-    }
-    std::uint64_t count = ElementCount(bounds, Left());
-    if (elementType == varVariant && dims == 1 && bounds[0].Low == 0) {
-      // The shape of every protocol array: its elements are decoded straight into their places.
-      std::vector<Variant> items;
-      items.reserve(std::min(count, valuesLeft_));
-      for (std::uint64_t i = 0; i < count; ++i) items.push_back(Decode(depth + 1));
-      return VarArrayOf(std::move(items));
-    }
-    Variant v = VarArrayCreate(bounds, elementType);
-    for (Variant& item : v.MutableElements()) item = Decode(depth + 1);
-    return v;
-  }
-
-  const char* p_;
-  const char* end_;
-  int maxDepth_;
-  std::uint64_t valuesLeft_;
-};
-
 std::int64_t MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -383,6 +275,144 @@ bool ReceiveAll(int socket, char* data, size_t size, bool allowEnd, const Deadli
   }
   return true;
 }
+
+// Decodes from a frame's bytes: held whole in a buffer, or arriving on a socket into a reused buffer
+// while they are decoded (each read waits for the bytes it needs, never past the frame's end, so
+// what the reader allocates follows what arrived).
+class Reader {
+public:
+  Reader(const std::string& bytes, const TWireLimits& limits)
+      : base_(bytes.data()), ready_(bytes.size()), total_(bytes.size()),
+        maxDepth_(std::min(limits.MaxDepth, kMaxDepth)), valuesLeft_(limits.MaxValues) {}
+  Reader(int socket, std::string& buffer, size_t total, const Deadline& deadline, const TWireLimits& limits)
+      : socket_(socket), buffer_(&buffer), deadline_(&deadline), base_(buffer.data()), total_(total),
+        maxDepth_(std::min(limits.MaxDepth, kMaxDepth)), valuesLeft_(limits.MaxValues) {}
+
+  template <class T>
+  T Get() {
+    Need(sizeof(T), "truncated value");
+    T value;
+    std::memcpy(&value, base_ + pos_, sizeof(T));
+    pos_ += sizeof(T);
+    return value;
+  }
+  std::string Bytes(size_t n) {
+    Need(n, "truncated text");
+    std::string s(base_ + pos_, n);
+    pos_ += n;
+    return s;
+  }
+  // The frame's bytes not yet decoded, whether they arrived or not.
+  size_t Left() const { return total_ - pos_; }
+
+  Variant Decode(int depth) {
+    if (depth > maxDepth_) Malformed("nested too deeply");
+    Spend(1);
+    auto tag = static_cast<TWireTag>(Get<std::uint8_t>());
+    switch (tag) {
+      case wtEmpty: return Variant();
+      case wtNull: return Variant::Null();
+      case wtSmallint: return Variant::OfType(varSmallint, Get<std::int16_t>());
+      case wtInteger: return Variant(static_cast<int>(Get<std::int32_t>()));
+      case wtSingle: return Variant::FromSingle(Get<float>());
+      case wtDouble: return Variant(Get<double>());
+      case wtCurrency: return Variant::FromCurrency(Currency::FromScaled(Get<Int64>()));
+      case wtDate: return Variant::FromDate(Get<double>());
+      case wtError: return Variant::FromError(Get<std::int32_t>());
+      case wtBoolean: return Variant(Get<std::uint8_t>() != 0);
+      case wtShortInt: return Variant::OfType(varShortInt, Get<std::int8_t>());
+      case wtByte: return Variant::OfType(varByte, Get<std::uint8_t>());
+      case wtWord: return Variant::OfType(varWord, Get<std::uint16_t>());
+      case wtLongWord: return Variant::OfType(varLongWord, Get<std::uint32_t>());
+      case wtInt64: return Variant::OfType(varInt64, Get<std::int64_t>());
+      case wtString: return Variant(Bytes(Get<std::uint32_t>()));
+      case wtOleStr: return DecodeOleStr();
+      case wtByteArray: return DecodeByteArray();
+      case wtArray: return DecodeArray(depth);
+    }
+    Malformed("unknown tag");
+  }
+
+private:
+  // Counts decoded values against the limit (every value costs a variant's memory).
+  void Spend(std::uint64_t n) {
+    if (n > valuesLeft_) Malformed("too many values");
+    valuesLeft_ -= n;
+  }
+
+  Variant DecodeOleStr() {
+    std::uint32_t n = Get<std::uint32_t>();
+    Need(2 * static_cast<size_t>(n), "truncated wide text");
+    WideString w(n, u'\0');
+    std::memcpy(w.data(), base_ + pos_, 2 * static_cast<size_t>(n));   // little-endian units, as the host's
+    pos_ += 2 * static_cast<size_t>(n);
+    return Variant(std::move(w));
+  }
+
+  Variant DecodeByteArray() {
+    std::int32_t low = Get<std::int32_t>();
+    std::uint32_t n = Get<std::uint32_t>();
+    Need(n, "truncated byte array");
+    VarArrayBound bounds = ByteArrayBounds(low, n);
+    Spend(n);
+    Variant v = VarArrayCreate({bounds}, varByte);
+    std::vector<Variant>& items = v.MutableElements();
+    for (std::uint32_t i = 0; i < n; ++i) items[i] = Variant::OfType(varByte, Get<std::uint8_t>());
+    return v;
+  }
+
+  Variant DecodeArray(int depth) {
+    Word elementType = Get<std::uint16_t>();
+    if (!IsElementType(elementType)) Malformed("bad array element type");
+    int dims = Get<std::uint8_t>();
+    if (dims < 1 || dims > kMaxDims) Malformed("bad array dimension count");
+    Need(8 * static_cast<size_t>(dims), "truncated array bounds");
+    std::vector<VarArrayBound> bounds;
+    for (int d = 0; d < dims; ++d) {
+      std::int32_t low = Get<std::int32_t>();
+      std::int32_t high = Get<std::int32_t>();
+      bounds.push_back({low, high});
+    }
+    std::uint64_t count = ElementCount(bounds, Left());
+    if (elementType == varVariant && dims == 1 && bounds[0].Low == 0) {
+      // The shape of every protocol array: its elements are decoded straight into their places.
+      std::vector<Variant> items;
+      items.reserve(std::min({count, valuesLeft_, static_cast<std::uint64_t>(ready_ - pos_)}));
+      for (std::uint64_t i = 0; i < count; ++i) items.push_back(Decode(depth + 1));
+      return VarArrayOf(std::move(items));
+    }
+    Need(count, "array larger than its frame");   // every element takes a byte: they must have come
+    Variant v = VarArrayCreate(bounds, elementType);
+    for (Variant& item : v.MutableElements()) item = Decode(depth + 1);
+    return v;
+  }
+
+  // Makes n more bytes ready; what the frame lacks is malformed.
+  void Need(size_t n, const char* what) {
+    if (ready_ - pos_ >= n) [[likely]] return;
+    if (Left() < n) Malformed(what);
+    while (ready_ - pos_ < n) Pull();
+  }
+
+  // Receives the next piece of the frame.
+  void Pull() {
+    size_t piece = std::min(total_ - ready_, kReceiveChunk);
+    if (buffer_->size() < ready_ + piece) buffer_->resize(ready_ + piece);
+    ReceiveAll(socket_, buffer_->data() + ready_, piece, false, *deadline_);
+    base_ = buffer_->data();
+    ready_ += piece;
+  }
+
+  int socket_ = -1;
+  std::string* buffer_ = nullptr;
+  const Deadline* deadline_ = nullptr;
+  const char* base_;
+  size_t pos_ = 0;
+  size_t ready_ = 0;   // bytes at hand (all of them for a whole buffer)
+  size_t total_;
+  int maxDepth_;
+  std::uint64_t valuesLeft_;
+};
 
 // Reads a frame's length: the wait for its first byte is the idle time, the rest is frame time.
 bool ReceiveLength(int socket, std::uint32_t& n, const TWireLimits& limits, Deadline& frame) {
@@ -465,6 +495,17 @@ bool ReceiveFrameBytes(int socket, std::string& bytes, const TWireLimits& limits
     done += piece;
   }
   bytes.resize(n);
+  return true;
+}
+
+bool ReceiveFrame(int socket, Variant& value, const TWireLimits& limits, std::string& buffer) {
+  std::uint32_t n = 0;
+  Deadline frame(limits.FrameMs);
+  if (!ReceiveLength(socket, n, limits, frame)) return false;
+  if (n > limits.MaxFrameBytes) Malformed("frame too large");
+  Reader r(socket, buffer, n, frame, limits);
+  value = r.Decode(0);
+  if (r.Left() != 0) Malformed("bytes after the value");
   return true;
 }
 

@@ -25,6 +25,32 @@ Variant Matrix() {
 
 class Dummy : public TAutoObject {};
 
+// Decodes the bytes as a frame that arrives on a socket while it is decoded: a writer sends the
+// frame's length and its bytes in small pieces, then ends the stream.
+Variant DecodeStreamed(const std::string& bytes, const TWireLimits& limits = {}) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw EDatabaseError("no socket pair");
+  std::thread writer([&] {
+    auto n = static_cast<std::uint32_t>(bytes.size());
+    std::string frame = std::string(reinterpret_cast<const char*>(&n), 4) + bytes;
+    for (size_t at = 0; at < frame.size(); at += 1000)
+      if (send(fds[0], frame.data() + at, std::min<size_t>(1000, frame.size() - at), MSG_NOSIGNAL) <= 0) break;
+    close(fds[0]);
+  });
+  Variant value;
+  std::string buffer;
+  try {
+    if (!ReceiveFrame(fds[1], value, limits, buffer)) value = Variant("no frame");
+  } catch (...) {
+    close(fds[1]);
+    writer.join();
+    throw;
+  }
+  close(fds[1]);
+  writer.join();
+  return value;
+}
+
 }  // namespace
 
 TEST(WireFormat, EveryKindRoundTripsWithItsTypeAndValue) {
@@ -56,8 +82,8 @@ TEST(WireFormat, EveryKindRoundTripsWithItsTypeAndValue) {
       VarArrayCreate({{-3, -1}}, varInteger),
   };
   for (const Variant& v : cases) {
-    Variant back = DecodeVariant(EncodeVariant(v));
-    EXPECT_TRUE(back.Identical(v)) << VarTypeName(v.VarType());
+    EXPECT_TRUE(DecodeVariant(EncodeVariant(v)).Identical(v)) << VarTypeName(v.VarType());
+    EXPECT_TRUE(DecodeStreamed(EncodeVariant(v)).Identical(v)) << "streamed " << VarTypeName(v.VarType());
   }
 }
 
@@ -87,7 +113,10 @@ TEST(WireFormat, MalformedBytesAreRefused) {
       std::string("\x40\x0c\x00\x00", 4),          // no dimensions
       std::string("\x40\x99\x00\x01\0\0\0\0\0\0\0\0", 12),  // unknown element type
   };
-  for (const std::string& bytes : cases) EXPECT_THROW(DecodeVariant(bytes), EDatabaseError) << bytes.size();
+  for (const std::string& bytes : cases) {
+    EXPECT_THROW(DecodeVariant(bytes), EDatabaseError) << bytes.size();
+    EXPECT_THROW(DecodeStreamed(bytes), EDatabaseError) << "streamed " << bytes.size();
+  }
 }
 
 TEST(WireFormat, DeepNestingIsRefused) {
@@ -187,7 +216,10 @@ TEST(WireFormat, ArrayBoundsThatDisagreeWithTheirCountAreRefused) {
       ArrayHeader(5, 3),                   // reversed bounds
       ArrayHeader(0, 1) + "\x00",          // two elements, one byte
   };
-  for (const std::string& bytes : cases) EXPECT_THROW(DecodeVariant(bytes), EDatabaseError) << bytes.size();
+  for (const std::string& bytes : cases) {
+    EXPECT_THROW(DecodeVariant(bytes), EDatabaseError) << bytes.size();
+    EXPECT_THROW(DecodeStreamed(bytes), EDatabaseError) << "streamed " << bytes.size();
+  }
 
   Variant edge = DecodeVariant(ByteArray(INT32_MAX, 1, "z"));
   EXPECT_EQ(edge.LowBound(1), INT32_MAX);
@@ -211,6 +243,10 @@ TEST(WireFormat, TheReceiversLimitsCapDepthAndValues) {
   EXPECT_THROW(DecodeVariant(EncodeVariant(VarByteArray(std::string(100, 'b'))), limits), EDatabaseError)
       << "every byte of a byte array becomes a value";
   EXPECT_NO_THROW(DecodeVariant(EncodeVariant(VarArrayOf(std::vector<Variant>(99))), limits));
+  EXPECT_THROW(DecodeStreamed(EncodeVariant(VarArrayOf(std::vector<Variant>(100))), limits), EDatabaseError);
+  TWireLimits shallow;
+  shallow.MaxDepth = 9;
+  EXPECT_THROW(DecodeStreamed(EncodeVariant(nested), shallow), EDatabaseError);
 }
 
 TEST(WireFormat, BuffersReusedFromFrameToFrameCarryEachFrameWhole) {
@@ -232,6 +268,26 @@ TEST(WireFormat, BuffersReusedFromFrameToFrameCarryEachFrameWhole) {
   EXPECT_TRUE(DecodeVariant(received).Identical(frames[1])) << "a frame sent with its checked size";
   EXPECT_FALSE(ReceiveFrameBytes(fds[1], received));
   writer.join();
+  close(fds[1]);
+}
+
+TEST(WireFormat, AFrameDecodedAsItArrivesIsTheFrameSent) {
+  const Variant rows = ManyRows();
+  EXPECT_TRUE(DecodeStreamed(EncodeVariant(rows)).Identical(rows));
+
+  // A declared length and array bounds far beyond what comes: the reader waits for bytes that
+  // never arrive instead of making room for them.
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const std::uint32_t declared = 512u * 1024u * 1024u;
+  std::string start = std::string(reinterpret_cast<const char*>(&declared), 4) +
+                      std::string("\x40\x03\x00\x01", 4) + Int32Bytes(0) + Int32Bytes(400000000) + "\x03";
+  ASSERT_EQ(write(fds[0], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  close(fds[0]);
+  Variant value;
+  std::string buffer;
+  EXPECT_THROW(ReceiveFrame(fds[1], value, {}, buffer), EDatabaseError);
+  EXPECT_LE(buffer.capacity(), 128u * 1024u) << "the buffer follows the bytes that came";
   close(fds[1]);
 }
 
