@@ -44,9 +44,7 @@ int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive) {
   return Sign(caseInsensitive ? AnsiCompareText(x, y) : x.compare(y));
 }
 
-Variant SlotValue(const TRecord& record, int slot) {
-  return slot < static_cast<int>(record.Values.size()) ? record.Values[slot].ToVariant() : NullVariant;
-}
+Variant SlotValue(const TRecord& record, int slot) { return record.Slot(slot).ToVariant(); }
 
 std::shared_ptr<const TLayout> LayoutOf(const std::vector<TFieldDef>& defs) {
   std::vector<TColumnDef> columns;
@@ -265,7 +263,7 @@ void TCustomClientDataSet::MergeChangeLog() {
 void TCustomClientDataSet::RevertRecord() {
   CheckActive();
   Cancel();
-  std::shared_ptr<TRecord> record = CurrentRecord();
+  TRecordPtr record = CurrentRecord();
   if (!record) return;
   xkv::RevertRecord(*CurrentList(), record);
   RowsChanged(true);
@@ -274,7 +272,7 @@ void TCustomClientDataSet::RevertRecord() {
 TUpdateStatus TCustomClientDataSet::UpdateStatus() const {
   if (!Active()) return usUnmodified;
   if (State() == dsInsert) return usInserted;
-  std::shared_ptr<TRecord> record = CurrentRecord();
+  TRecordPtr record = CurrentRecord();
   if (!record) return usUnmodified;
   switch (record->Status) {
     case rsModified: return usModified;
@@ -340,14 +338,13 @@ TCustomClientDataSet* TCustomClientDataSet::ReconcileHandler(const Variant& path
 }
 
 void TCustomClientDataSet::OpenChange(const TDeltaNode& node) {
-  auto copy = NewRecord(node.List->Layout);
-  int columns = node.List->Layout->Count();
+  TRecordPtr copy = NewRecord(node.List->Layout);
   const TRecord& r = *node.Record;
   if (r.Status == rsDeleted) {
-    std::copy(r.Original->begin(), r.Original->end(), copy->Values.begin());
+    std::ranges::copy(r.Original(), copy->Columns().begin());
   } else {
-    std::copy(r.Values.begin(), r.Values.begin() + columns, copy->Values.begin());
-    if (r.Original) copy->Original = std::make_unique<TStoredValues>(*r.Original);
+    std::ranges::copy(r.Columns(), copy->Columns().begin());
+    if (r.HasOriginal()) copy->KeepOriginal(r.Original());
     copy->Status = r.Status;
   }
   auto store = std::make_shared<TRecordStore>();
@@ -526,7 +523,7 @@ void TCustomClientDataSet::CloneCursor(TCustomClientDataSet* source, bool reset,
     indexName_ = source->indexName_;
   }
   Open();
-  if (std::shared_ptr<TRecord> record = source->CurrentRecord()) {
+  if (TRecordPtr record = source->CurrentRecord()) {
     int row = RowOf(record.get());
     if (row >= 0) MoveToRow(row);
   }

@@ -17,24 +17,16 @@ constexpr const char* kNotEditing = "Dataset not in edit or insert mode";
 constexpr const char* kClosed = "Cannot perform this operation on a closed dataset";
 constexpr const char* kOpen = "Cannot perform this operation on an open dataset";
 
-// Grows a record's values to the slots the bound fields need.
-template <typename Values>
-void EnsureSlots(Values& values, size_t count) {
+// Grows an edit buffer to the slots the bound fields need.
+void EnsureSlots(std::vector<Variant>& values, size_t count) {
   if (values.size() < count) values.resize(count);
 }
 
-// The edit buffer of a record, and the record's values from an edit buffer.
-std::vector<Variant> ToVariants(const TStoredValues& values) {
+// The edit buffer of a record.
+std::vector<Variant> ToVariants(const TRecord& record) {
   std::vector<Variant> out;
-  out.reserve(values.size());
-  for (const TStoredValue& v : values) out.push_back(v.ToVariant());
-  return out;
-}
-
-TStoredValues ToStored(const std::vector<Variant>& values) {
-  TStoredValues out;
-  out.reserve(values.size());
-  for (const Variant& v : values) out.emplace_back(v);
+  out.reserve(record.SlotCount());
+  for (size_t slot = 0; slot < record.SlotCount(); ++slot) out.push_back(record.Slot(slot).ToVariant());
   return out;
 }
 
@@ -298,7 +290,7 @@ std::shared_ptr<TRecordList> TDataSet::ResolveList() const {
   master->SyncView();
   if (master->cur_ < 0) return nullptr;
   TRecord* r = master->rows_[master->cur_];
-  return r->Nested[master->layout_->NestedOrdinal(parentField_->column_)];
+  return r->Nested()[master->layout_->NestedOrdinal(parentField_->column_)];
 }
 
 std::shared_ptr<TRecordList> TDataSet::CurrentList() const {
@@ -316,8 +308,10 @@ void TDataSet::Rebuild(const std::shared_ptr<TRecordList>& list) const {
   rows_.clear();
   if (list) {
     rows_.reserve(list->Items.size() + 1);
+    // A list without changes holds no deleted records, so its records need not be looked at.
+    bool deletes = list->Changes != 0;
     for (const auto& r : list->Items)
-      if (r->Status != rsDeleted) rows_.push_back(r.get());
+      if (!deletes || r->Status != rsDeleted) rows_.push_back(r.get());
     if (TRowLess less = RowOrder()) std::sort(rows_.begin(), rows_.end(), less);
   }
   int pendingRow = -1;
@@ -387,9 +381,9 @@ const std::vector<TRecord*>& TDataSet::Rows() const {
   return rows_;
 }
 
-std::shared_ptr<TRecord> TDataSet::CurrentRecord() const {
+TRecordPtr TDataSet::CurrentRecord() const {
   SyncView();
-  return cur_ >= 0 ? rows_[cur_]->shared_from_this() : nullptr;
+  return cur_ >= 0 ? TRecordPtr(rows_[cur_]) : nullptr;
 }
 
 int TDataSet::RowOf(const TRecord* record) const {
@@ -474,14 +468,14 @@ Variant TDataSet::GetFieldValue(const TField* field) const {
   // The edit buffer while editing, also while fields are calculated for the edited row.
   size_t slot = static_cast<size_t>(field->slot_);
   if (!editBuffer_.empty() && display_ < 0) return slot < editBuffer_.size() ? editBuffer_[slot] : NullVariant;
-  return slot < r->Values.size() ? r->Values[slot].ToVariant() : NullVariant;
+  return r->Slot(slot).ToVariant();
 }
 
 Variant TDataSet::GetOldValue(const TField* field) const {
   TRecord* r = ActiveRecordPtr();
   if (!r || field->column_ < 0) return field->Value();
   if (r == pending_.get() || r->Status == rsInserted) return NullVariant;
-  return OriginalValues(*r)[field->column_].ToVariant();
+  return r->Original()[field->column_].ToVariant();
 }
 
 Variant TDataSet::GetNewValue(const TField* field) const {
@@ -489,7 +483,7 @@ Variant TDataSet::GetNewValue(const TField* field) const {
   if (!r || field->column_ < 0) return field->Value();
   Variant value = field->Value();
   if (r->Status == rsInserted || r == pending_.get()) return value;
-  Variant old = OriginalValues(*r)[field->column_].ToVariant();
+  Variant old = r->Original()[field->column_].ToVariant();
   bool same = old.IsNull() || value.IsNull() ? old.IsNull() == value.IsNull() : old == value;
   return same ? Unassigned : value;
 }
@@ -510,10 +504,9 @@ void TDataSet::SetFieldValue(TField* field, const Variant& value) {
     Variant old = std::exchange(editBuffer_[field->slot_], value);
     ValidateWrite(field, [&] { editBuffer_[field->slot_] = std::move(old); });
   } else {
-    TStoredValues& values = pending_->Values;
-    EnsureSlots(values, field->slot_ + 1);
-    TStoredValue old = std::exchange(values[field->slot_], TStoredValue(value));
-    ValidateWrite(field, [&] { values[field->slot_] = std::move(old); });
+    TStoredValue& cell = pending_->MutableSlot(field->slot_);
+    TStoredValue old = std::exchange(cell, TStoredValue(value));
+    ValidateWrite(field, [&] { pending_->MutableSlot(field->slot_) = std::move(old); });
   }
   ++generation_;
   DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
@@ -819,7 +812,7 @@ void TDataSet::Edit() {
   CheckParentState();
   SyncView();
   TRecord* r = rows_[cur_];
-  editBuffer_ = ToVariants(r->Values);
+  editBuffer_ = ToVariants(*r);
   EnsureSlots(editBuffer_, slotCount_);
   if (layout_->NestedCount()) editSnapshot_ = SnapshotNested(*r);
   display_ = -1;
@@ -838,7 +831,6 @@ void TDataSet::BeginInsertAppend() {
 
 void TDataSet::StartInsert(int row) {
   pending_ = NewRecord(layout_);
-  EnsureSlots(pending_->Values, slotCount_);
   rows_.insert(rows_.begin() + row, pending_.get());
   SetCur(row);
   display_ = -1;
@@ -866,7 +858,7 @@ void TDataSet::EndInsertAppend() {
 void TDataSet::Insert() {
   BeginInsertAppend();
   int row = std::max(cur_, 0);
-  insertBefore_ = cur_ >= 0 ? rows_[cur_]->shared_from_this() : nullptr;
+  insertBefore_ = cur_ >= 0 ? TRecordPtr(rows_[cur_]) : nullptr;
   StartInsert(row);
   EndInsertAppend();
 }
@@ -907,7 +899,7 @@ void TDataSet::CommitInsert() {
   if (!list) DatabaseError("Cannot perform this operation on a closed dataset");
   bool inStep = list == viewList_ && list->Version == viewVersion_;
   int row = PendingRow();
-  std::shared_ptr<TRecord> r = std::move(pending_);
+  TRecordPtr r = std::move(pending_);
   r->Status = rsInserted;
   r->ChangeSeq = ++Store()->Sequence;
   InsertRecord(list, r, insertBefore_.get());
@@ -927,15 +919,15 @@ void TDataSet::CommitEdit() {
   TRecord* r = rows_[cur_];
   int columns = layout_->Count();
   for (int c = 0; c < columns; ++c) {
-    Variant a = r->Values[c].ToVariant();
+    Variant a = r->Columns()[c].ToVariant();
     const Variant& b = editBuffer_[c];
     bool same = a.IsNull() || b.IsNull() ? a.IsNull() == b.IsNull() : a.VarType() == b.VarType() && a.Identical(b);
     if (!same) {
-      MarkModified(*viewList_, *r, r->Values, columns, Store()->Sequence);
+      MarkModified(*viewList_, *r, Store()->Sequence);
       break;
     }
   }
-  r->Values = ToStored(editBuffer_);
+  for (size_t slot = 0; slot < editBuffer_.size(); ++slot) r->MutableSlot(slot) = TStoredValue(editBuffer_[slot]);
   editBuffer_.clear();
   editSnapshot_.clear();
   bool inStep = viewList_->Version == viewVersion_;
@@ -994,10 +986,10 @@ void TDataSet::Delete() {
   editSnapshot_.clear();
   SyncView();
   std::shared_ptr<TRecordList> list = viewList_;
-  std::shared_ptr<TRecord> r = rows_[cur_]->shared_from_this();
+  TRecordPtr r(rows_[cur_]);
   int row = cur_;
   if (r->Status == rsInserted) RemoveRecord(*list, *r);
-  else MarkDeleted(*list, *r, layout_->Count(), Store()->Sequence);
+  else MarkDeleted(*list, *r, Store()->Sequence);
   list->Touch();
   rows_.erase(rows_.begin() + row);
   SetCur(std::min(row, static_cast<int>(rows_.size()) - 1));
@@ -1025,18 +1017,18 @@ void TDataSet::CheckBrowseMode() {
 
 TBookmark TDataSet::GetBookmark() const {
   TRecord* r = Active() ? ActiveRecordPtr() : nullptr;
-  return r ? TBookmark{r->weak_from_this()} : TBookmark();
+  return r ? TBookmark{TRecordWeakPtr(r)} : TBookmark();
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
-  std::shared_ptr<TRecord> r = bookmark.Record.lock();
+  TRecordPtr r = bookmark.Record.lock();
   return Active() && r && r->Status != rsDeleted && RowOf(r.get()) >= 0;
 }
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   CheckBrowseMode();
   DoEvent(BeforeScroll);
-  std::shared_ptr<TRecord> r = bookmark.Record.lock();
+  TRecordPtr r = bookmark.Record.lock();
   int row = r ? RowOf(r.get()) : -1;
   if (row < 0) DatabaseError("Record not found");
   SetCur(row);
@@ -1048,8 +1040,8 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
 }
 
 int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
-  std::shared_ptr<TRecord> ra = a.Record.lock();
-  std::shared_ptr<TRecord> rb = b.Record.lock();
+  TRecordPtr ra = a.Record.lock();
+  TRecordPtr rb = b.Record.lock();
   int ia = ra ? RowOf(ra.get()) : -1;
   int ib = rb ? RowOf(rb.get()) : -1;
   return ia < ib ? -1 : ia > ib ? 1 : 0;

@@ -39,7 +39,7 @@ using TDataSetNotifyEvent = TEvent<TDataSet*>;
 
 // A position that survives changes of the order: the record itself.
 struct TBookmark {
-  std::weak_ptr<TRecord> Record;
+  TRecordWeakPtr Record;
   bool Assigned() const { return !Record.expired(); }
 };
 
@@ -190,7 +190,7 @@ protected:
   // Marks the view stale (the order changed) and rebuilds it, keeping the current record.
   void RefreshView();
   const std::vector<TRecord*>& Rows() const;
-  std::shared_ptr<TRecord> CurrentRecord() const;
+  TRecordPtr CurrentRecord() const;
   // Places the cursor on a record of the view (after a search); -1 when it is not in the view.
   int RowOf(const TRecord* record) const;
   void MoveToRow(int row);
@@ -301,8 +301,8 @@ private:
   mutable int cur_ = -1;
   mutable const TRecord* curRecord_ = nullptr;
   int display_ = -1;
-  std::shared_ptr<TRecord> pending_;
-  std::shared_ptr<TRecord> insertBefore_;
+  TRecordPtr pending_;
+  TRecordPtr insertBefore_;
   std::vector<Variant> editBuffer_;
   std::vector<TListSnapshot> editSnapshot_;
   mutable std::vector<Variant> calcValues_;

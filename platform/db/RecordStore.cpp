@@ -2,6 +2,8 @@
 #include "platform/db/RecordStore.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -43,14 +45,100 @@ int TLayout::IndexOf(const AnsiString& name) const {
   return -1;
 }
 
-std::shared_ptr<TRecord> NewRecord(const std::shared_ptr<const TLayout>& layout) {
-  auto r = std::make_shared<TRecord>();
-  r->Values.resize(layout->Count());
+// ---- TRecord
+
+TRecordPtr TRecord::Create(int columns, int nested) {
+  if (columns > UINT16_MAX || nested > UINT8_MAX) throw EDatabaseError("Too many columns in a record");
+  size_t bytes = sizeof(TRecord) + columns * sizeof(TStoredValue) + nested * sizeof(std::shared_ptr<TRecordList>);
+  auto* r = new (::operator new(bytes)) TRecord(columns, nested);
+  std::uninitialized_value_construct_n(r->ColumnData(), columns);
+  std::uninitialized_value_construct_n(r->NestedData(), nested);
+  return TRecordPtr(r);
+}
+
+TStoredValue* TRecord::ColumnData() const {
+  return reinterpret_cast<TStoredValue*>(reinterpret_cast<std::uintptr_t>(this) + sizeof(TRecord));
+}
+
+std::shared_ptr<TRecordList>* TRecord::NestedData() const {
+  return reinterpret_cast<std::shared_ptr<TRecordList>*>(ColumnData() + columns_);
+}
+
+namespace {
+const TStoredValue kNullValue;
+}
+
+const TStoredValue& TRecord::Slot(size_t slot) const {
+  if (slot < columns_) return ColumnData()[slot];
+  slot -= columns_;
+  return extra_ && slot < extra_->Calculated.size() ? extra_->Calculated[slot] : kNullValue;
+}
+
+TStoredValue& TRecord::MutableSlot(size_t slot) {
+  if (slot < columns_) return ColumnData()[slot];
+  TStoredValues& calculated = MakeExtra().Calculated;
+  slot -= columns_;
+  if (slot >= calculated.size()) calculated.resize(slot + 1);
+  return calculated[slot];
+}
+
+std::span<const TStoredValue> TRecord::Original() const {
+  if (HasOriginal()) return extra_->Original;
+  return Columns();
+}
+
+void TRecord::KeepOriginal(std::span<const TStoredValue> values) {
+  Extra& extra = MakeExtra();
+  extra.Original.assign(values.begin(), values.end());
+  extra.HasOriginal = true;
+}
+
+void TRecord::DropOriginal() {
+  if (!extra_) return;
+  if (extra_->Calculated.empty()) {
+    extra_.reset();
+    return;
+  }
+  extra_->Original = TStoredValues();
+  extra_->HasOriginal = false;
+}
+
+TRecord::Extra& TRecord::MakeExtra() {
+  if (!extra_) extra_ = std::make_unique<Extra>();
+  return *extra_;
+}
+
+void TRecord::Release() noexcept {
+  if (--refs_) return;
+  // The detail lists point back here while they go, so the block stays until they are gone.
+  ++weakRefs_;
+  DestroyContents();
+  ReleaseWeak();
+}
+
+void TRecord::ReleaseWeak() noexcept {
+  if (--weakRefs_ || refs_) return;
+  this->~TRecord();
+  ::operator delete(this);
+}
+
+void TRecord::DestroyContents() noexcept {
+  std::destroy_n(NestedData(), nested_);
+  std::destroy_n(ColumnData(), columns_);
+  extra_.reset();
+}
+
+// ---- Records and lists
+
+TRecordPtr NewRecord(const std::shared_ptr<const TLayout>& layout) {
+  TRecordPtr r = TRecord::Create(layout->Count(), layout->NestedCount());
+  std::span<std::shared_ptr<TRecordList>> nested = r->Nested();
   for (const TColumnDef& c : layout->Columns())
     if (c.Nested) {
       auto list = std::make_shared<TRecordList>();
       list->Layout = c.Nested;
-      r->Nested.push_back(std::move(list));
+      nested.front() = std::move(list);
+      nested = nested.subspan(1);
     }
   return r;
 }
@@ -68,10 +156,10 @@ void Rerank(TRecordList& list) {
   for (const auto& r : list.Items) r->Rank = rank += step;
 }
 
-bool ByRank(const std::shared_ptr<TRecord>& r, std::uint64_t rank) { return r->Rank < rank; }
+bool ByRank(const TRecordPtr& r, std::uint64_t rank) { return r->Rank < rank; }
 
 // The position of a record in its list, or the end.
-std::vector<std::shared_ptr<TRecord>>::iterator Find(TRecordList& list, const TRecord& record) {
+std::vector<TRecordPtr>::iterator Find(TRecordList& list, const TRecord& record) {
   auto it = std::lower_bound(list.Items.begin(), list.Items.end(), record.Rank, ByRank);
   return it != list.Items.end() && it->get() == &record ? it : list.Items.end();
 }
@@ -81,11 +169,11 @@ void SetStatus(TRecordList& list, TRecord& record, TRecordStatus status) {
   record.Status = status;
 }
 
-void Adopt(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record) {
+void Adopt(const std::shared_ptr<TRecordList>& list, const TRecordPtr& record) {
   record->Removed = false;
   if (record->Status != rsUnmodified) ++list->Changes;
-  for (const auto& nested : record->Nested) {
-    nested->Owner = record;
+  for (const auto& nested : record->Nested()) {
+    nested->Owner = TRecordWeakPtr(record.get());
     nested->OwnerList = list;
   }
 }
@@ -94,7 +182,7 @@ void Adopt(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TReco
 bool Pending(const TRecord& record);
 
 void PruneLog(TRecordList& list) {
-  std::erase_if(list.Log, [](const std::shared_ptr<TRecord>& r) {
+  std::erase_if(list.Log, [](const TRecordPtr& r) {
     if (Pending(*r)) return false;
     r->InLog = false;
     return true;
@@ -106,7 +194,7 @@ bool Pending(const TRecord& record) {
   if (record.Removed) return false;
   if (record.Status != rsUnmodified || record.PreviousError) return true;
   bool details = false;
-  for (const auto& nested : record.Nested) {
+  for (const auto& nested : record.Nested()) {
     PruneLog(*nested);
     details = details || !nested->Log.empty();
   }
@@ -115,7 +203,7 @@ bool Pending(const TRecord& record) {
 
 }  // namespace
 
-void AppendRecord(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record) {
+void AppendRecord(const std::shared_ptr<TRecordList>& list, const TRecordPtr& record) {
   Adopt(list, record);
   std::uint64_t last = list->Items.empty() ? 0 : list->Items.back()->Rank;
   list->Items.push_back(record);
@@ -123,7 +211,7 @@ void AppendRecord(const std::shared_ptr<TRecordList>& list, const std::shared_pt
   else record->Rank = last + kRankStep;
 }
 
-void InsertRecord(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record,
+void InsertRecord(const std::shared_ptr<TRecordList>& list, const TRecordPtr& record,
                   const TRecord* before) {
   auto at = before ? Find(*list, *before) : list->Items.end();
   if (at == list->Items.end()) return AppendRecord(list, record);
@@ -157,10 +245,10 @@ void ClearRecords(TRecordList& list) {
 void LogChange(TRecordList& list, TRecord& record) {
   if (!record.InLog) {
     record.InLog = true;
-    list.Log.push_back(record.shared_from_this());
+    list.Log.emplace_back(&record);
     if (list.Log.size() >= list.PruneAt) PruneLog(list);
   }
-  std::shared_ptr<TRecord> owner = list.Owner.lock();
+  TRecordPtr owner = list.Owner.lock();
   std::shared_ptr<TRecordList> ownerList = list.OwnerList.lock();
   if (owner && ownerList) LogChange(*ownerList, *owner);
 }
@@ -170,16 +258,17 @@ int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& ro
   const int n = ProtocolCount(rows, "data packet rows");
   if (!n) return 0;
   // Grown by at least half, so that packet after packet appends in amortised constant time.
-  std::vector<std::shared_ptr<TRecord>>& items = list->Items;
+  std::vector<TRecordPtr>& items = list->Items;
   if (items.capacity() < items.size() + n) items.reserve(std::max(items.size() + n, items.capacity() * 3 / 2));
   for (const Variant& row : rows.Elements()) {
     if (ProtocolCount(row, "data packet row") != layout.Count()) throw EDatabaseError("Invalid data packet row");
-    auto r = NewRecord(list->Layout);
+    TRecordPtr r = NewRecord(list->Layout);
     const std::vector<Variant>& values = row.Elements();
+    std::span<TStoredValue> columns = r->Columns();
     for (int c = 0; c < layout.Count(); ++c) {
       int ordinal = layout.NestedOrdinal(c);
-      if (ordinal < 0) r->Values[c] = TStoredValue(values[c]);
-      else AppendPacketRows(r->Nested[ordinal], values[c]);
+      if (ordinal < 0) columns[c] = TStoredValue(values[c]);
+      else AppendPacketRows(r->Nested()[ordinal], values[c]);
     }
     AppendRecord(list, r);
   }
@@ -187,22 +276,17 @@ int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& ro
   return n;
 }
 
-const TStoredValues& OriginalValues(const TRecord& record) {
-  return record.Original ? *record.Original : record.Values;
-}
-
-void MarkModified(TRecordList& list, TRecord& record, const TStoredValues& before, int columns, Int64& sequence) {
+void MarkModified(TRecordList& list, TRecord& record, Int64& sequence) {
   if (record.Status == rsUnmodified) {
-    record.Original = std::make_unique<TStoredValues>(before.begin(), before.begin() + columns);
+    record.KeepOriginal(record.Columns());
     SetStatus(list, record, rsModified);
   }
   if (!record.ChangeSeq) record.ChangeSeq = ++sequence;
   LogChange(list, record);
 }
 
-void MarkDeleted(TRecordList& list, TRecord& record, int columns, Int64& sequence) {
-  if (!record.Original)
-    record.Original = std::make_unique<TStoredValues>(record.Values.begin(), record.Values.begin() + columns);
+void MarkDeleted(TRecordList& list, TRecord& record, Int64& sequence) {
+  if (!record.HasOriginal()) record.KeepOriginal(record.Columns());
   SetStatus(list, record, rsDeleted);
   if (!record.ChangeSeq) record.ChangeSeq = ++sequence;
   LogChange(list, record);
@@ -210,7 +294,7 @@ void MarkDeleted(TRecordList& list, TRecord& record, int columns, Int64& sequenc
 
 bool HasChanges(const TRecord& record) {
   if (record.Status != rsUnmodified) return true;
-  for (const auto& list : record.Nested)
+  for (const auto& list : record.Nested())
     for (const auto& item : list->Log)
       if (!item->Removed && HasChanges(*item)) return true;
   return false;
@@ -221,23 +305,22 @@ int CountChanges(const TRecordList& list) {
   if (list.Layout->NestedCount() == 0) return n;
   for (const auto& item : list.Log)
     if (!item->Removed)
-      for (const auto& nested : item->Nested) n += CountChanges(*nested);
+      for (const auto& nested : item->Nested()) n += CountChanges(*nested);
   return n;
 }
 
 namespace {
 
 void RevertValues(TRecordList& list, TRecord& record) {
-  if (record.Original)
-    std::copy(record.Original->begin(), record.Original->begin() + list.Layout->Count(), record.Values.begin());
-  record.Original.reset();
+  if (record.HasOriginal()) std::ranges::copy(record.Original(), record.Columns().begin());
+  record.DropOriginal();
   SetStatus(list, record, rsUnmodified);
   record.ChangeSeq = 0;
-  for (const auto& nested : record.Nested) CancelChanges(*nested);
+  for (const auto& nested : record.Nested()) CancelChanges(*nested);
 }
 
 void AcceptValues(TRecordList& list, TRecord& record) {
-  record.Original.reset();
+  record.DropOriginal();
   SetStatus(list, record, rsUnmodified);
   record.ChangeSeq = 0;
   record.PreviousError = 0;
@@ -274,12 +357,12 @@ void MergeChanges(TRecordList& list) {
   DrainLog(list, [&list](TRecord& r) {
     if (r.Status == rsDeleted) return true;
     AcceptValues(list, r);
-    for (const auto& nested : r.Nested) MergeChanges(*nested);
+    for (const auto& nested : r.Nested()) MergeChanges(*nested);
     return false;
   });
 }
 
-void RevertRecord(TRecordList& list, const std::shared_ptr<TRecord>& record) {
+void RevertRecord(TRecordList& list, const TRecordPtr& record) {
   if (record->Status == rsInserted) RemoveRecord(list, *record);
   else RevertValues(list, *record);
   list.Touch();
@@ -289,7 +372,7 @@ namespace {
 
 Int64 SubtreeSeq(const TRecord& record) {
   Int64 seq = record.Status != rsUnmodified ? record.ChangeSeq : 0;
-  for (const auto& list : record.Nested)
+  for (const auto& list : record.Nested())
     for (const auto& item : list->Log) {
       if (item->Removed) continue;
       Int64 s = SubtreeSeq(*item);
@@ -315,25 +398,25 @@ bool SameValue(const Variant& a, const Variant& b) {
 // The deletes of every detail line the server knows, deepest lines first within each line.
 Variant CascadeDeletes(const std::shared_ptr<TRecordList>& list, std::vector<TDeltaNode>& nodes);
 
-Variant ChangeOf(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record, TUpdateKind kind,
+Variant ChangeOf(const std::shared_ptr<TRecordList>& list, const TRecordPtr& record, TUpdateKind kind,
                  TDeltaNode& node) {
   const TLayout& layout = *list->Layout;
-  const TStoredValues& old = OriginalValues(*record);
+  std::span<const TStoredValue> old = record->Original();
   Variant oldValues = kind == ukInsert ? Unassigned : VarArrayCreate({{0, layout.Count() - 1}});
   Variant newValues = VarArrayCreate({{0, layout.Count() - 1}});
   for (int c = 0; c < layout.Count(); ++c) {
     int ordinal = layout.NestedOrdinal(c);
     if (ordinal >= 0) {
       std::vector<TDeltaNode> children;
-      Variant nested = kind == ukDelete ? CascadeDeletes(record->Nested[ordinal], children)
-                                        : BuildDelta(record->Nested[ordinal], children);
+      const std::shared_ptr<TRecordList>& lines = record->Nested()[ordinal];
+      Variant nested = kind == ukDelete ? CascadeDeletes(lines, children) : BuildDelta(lines, children);
       if (!children.empty()) {
         newValues[c] = nested;
         node.Nested.emplace_back(c, std::move(children));
       }
       continue;
     }
-    Variant value = record->Values[c].ToVariant();
+    Variant value = record->Columns()[c].ToVariant();
     if (kind != ukInsert) oldValues[c] = old[c].ToVariant();
     if (kind == ukInsert || (kind == ukModify && !SameValue(oldValues[c], value))) newValues[c] = std::move(value);
   }
@@ -354,7 +437,7 @@ Variant CascadeDeletes(const std::shared_ptr<TRecordList>& list, std::vector<TDe
 }  // namespace
 
 Variant BuildDelta(const std::shared_ptr<TRecordList>& list, std::vector<TDeltaNode>& nodes) {
-  std::vector<std::pair<Int64, std::shared_ptr<TRecord>>> changed;
+  std::vector<std::pair<Int64, TRecordPtr>> changed;
   PruneLog(*list);
   for (const auto& item : list->Log)
     if (HasChanges(*item)) changed.emplace_back(SubtreeSeq(*item), item);
@@ -415,16 +498,27 @@ void MergeApplied(std::vector<TDeltaNode>& nodes, const std::vector<const TDelta
   }
 }
 
+namespace {
+
+TStoredValues Slots(const TRecord& record) {
+  TStoredValues slots;
+  slots.reserve(record.SlotCount());
+  for (size_t slot = 0; slot < record.SlotCount(); ++slot) slots.push_back(record.Slot(slot));
+  return slots;
+}
+
+}  // namespace
+
 std::vector<TListSnapshot> SnapshotNested(const TRecord& record) {
   std::vector<TListSnapshot> lists;
-  for (const auto& list : record.Nested) {
+  for (const auto& list : record.Nested()) {
     TListSnapshot s;
     s.List = list;
     s.Log = list->Log;
     for (const auto& item : list->Items) {
-      TListSnapshot::Item saved{item,           item->Values,        nullptr,     item->Status,
-                                item->ChangeSeq, item->PreviousError, item->InLog, SnapshotNested(*item)};
-      if (item->Original) saved.Original = std::make_unique<TStoredValues>(*item->Original);
+      TListSnapshot::Item saved{item, Slots(*item), {}, item->HasOriginal(), item->Status, item->ChangeSeq,
+                                item->PreviousError, item->InLog, SnapshotNested(*item)};
+      if (saved.HasOriginal) saved.Original.assign(item->Original().begin(), item->Original().end());
       s.Items.push_back(std::move(saved));
     }
     lists.push_back(std::move(s));
@@ -440,8 +534,9 @@ void RestoreSnapshot(std::vector<TListSnapshot>& snapshot) {
     s.List->Items.clear();
     for (TListSnapshot::Item& saved : s.Items) {
       TRecord& r = *saved.Record;
-      r.Values = std::move(saved.Values);
-      r.Original = std::move(saved.Original);
+      for (size_t slot = 0; slot < saved.Slots.size(); ++slot) r.MutableSlot(slot) = std::move(saved.Slots[slot]);
+      if (saved.HasOriginal) r.KeepOriginal(saved.Original);
+      else r.DropOriginal();
       r.Status = saved.Status;
       r.ChangeSeq = saved.ChangeSeq;
       r.PreviousError = saved.PreviousError;

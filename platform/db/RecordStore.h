@@ -1,13 +1,18 @@
-// The in-memory records of client data sets: column layouts read from data packets, records with
-// their nested detail lists, and the change log (original values and insert, modify and delete marks
+// The in-memory records of client data sets: column layouts read from data packets, records (each one
+// block of memory: a small header, its values, its nested detail lists) counting their own
+// references, and the change log (original values and insert, modify and delete marks
 // kept in the records, each list logging its changed records), with the algorithms over it:
 // counting, cancelling and merging changes, building the delta and merging what a server applied.
 // The change algorithms visit only the logged records, so their cost follows the changes, not the
 // records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Provider.h"
@@ -49,34 +54,151 @@ private:
 
 enum TRecordStatus : std::uint8_t { rsUnmodified, rsModified, rsInserted, rsDeleted };
 
+class TRecord;
 struct TRecordList;
 using TStoredValues = std::vector<TStoredValue>;
 
-struct TRecord : std::enable_shared_from_this<TRecord> {
-  // One value per column (data-set columns hold Null), then the internal-calculated values.
-  TStoredValues Values;
-  // The columns as read, while the record is modified or deleted.
-  std::unique_ptr<TStoredValues> Original;
-  // The detail lists, one per data-set column in column order.
-  std::vector<std::shared_ptr<TRecordList>> Nested;
-  Int64 ChangeSeq = 0;       // order of the record's first change in the log
-  std::uint64_t Rank = 0;    // grows along its list's natural order
-  int PreviousError = 0;     // error code of the last failed apply
-  TRecordStatus Status = rsUnmodified;
-  bool InLog = false;        // in its list's Log
-  bool Removed = false;      // taken out of its list (a cancelled insert, a merged delete)
+// An owning reference to a record (records count their references themselves, so that a record is
+// one block of memory with its values).
+class TRecordPtr {
+public:
+  TRecordPtr() noexcept = default;
+  TRecordPtr(std::nullptr_t) noexcept {}
+  explicit TRecordPtr(TRecord* record) noexcept;
+  TRecordPtr(const TRecordPtr& other) noexcept : TRecordPtr(other.p_) {}
+  TRecordPtr(TRecordPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  TRecordPtr& operator=(TRecordPtr other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+  ~TRecordPtr() { reset(); }
+
+  void reset() noexcept;
+  TRecord* get() const noexcept { return p_; }
+  TRecord* operator->() const noexcept { return p_; }
+  TRecord& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  friend bool operator==(const TRecordPtr& a, const TRecordPtr& b) noexcept { return a.p_ == b.p_; }
+  friend bool operator==(const TRecordPtr& a, std::nullptr_t) noexcept { return !a.p_; }
+
+private:
+  TRecord* p_ = nullptr;
 };
+
+// A reference that does not keep the record: it expires when the last TRecordPtr goes.
+class TRecordWeakPtr {
+public:
+  TRecordWeakPtr() noexcept = default;
+  explicit TRecordWeakPtr(TRecord* record) noexcept;
+  TRecordWeakPtr(const TRecordWeakPtr& other) noexcept : TRecordWeakPtr(other.p_) {}
+  TRecordWeakPtr& operator=(TRecordWeakPtr other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+  ~TRecordWeakPtr();
+
+  bool expired() const noexcept;
+  TRecordPtr lock() const noexcept { return expired() ? TRecordPtr() : TRecordPtr(p_); }
+  // Orders references by the record they name, expired or not.
+  bool owner_before(const TRecordWeakPtr& other) const noexcept { return std::less<>()(p_, other.p_); }
+
+private:
+  TRecord* p_ = nullptr;
+};
+
+// One record in one block: a small header, then its column values, then its detail lists (one per
+// data-set column in column order). Values of internal-calculated fields, which follow the columns
+// in the slots, and the original values of a changed record live in a side block made on demand.
+class TRecord {
+  // The header packs into 40 bytes: the counts and the side block first, the small fields last.
+  std::uint32_t refs_ = 0;
+  std::uint32_t weakRefs_ = 0;
+  struct Extra {
+    TStoredValues Original;
+    bool HasOriginal = false;
+    TStoredValues Calculated;   // the slots past the columns
+  };
+  std::unique_ptr<Extra> extra_;
+
+public:
+  // A record of Null values whose detail lists are still empty pointers.
+  static TRecordPtr Create(int columns, int nested);
+  TRecord(const TRecord&) = delete;
+  TRecord& operator=(const TRecord&) = delete;
+
+  int ColumnCount() const { return columns_; }
+  std::span<TStoredValue> Columns() { return {ColumnData(), columns_}; }
+  std::span<const TStoredValue> Columns() const { return {ColumnData(), columns_}; }
+  // The value of a slot (the columns, then the internal-calculated values); Null past the last one.
+  const TStoredValue& Slot(size_t slot) const;
+  // The slot, made when it is past the last one.
+  TStoredValue& MutableSlot(size_t slot);
+  size_t SlotCount() const { return columns_ + (extra_ ? extra_->Calculated.size() : 0); }
+  std::span<std::shared_ptr<TRecordList>> Nested() { return {NestedData(), nested_}; }
+  std::span<const std::shared_ptr<TRecordList>> Nested() const { return {NestedData(), nested_}; }
+
+  // The columns as read, kept while the record is modified or deleted.
+  bool HasOriginal() const { return extra_ && extra_->HasOriginal; }
+  // The columns as read: the kept ones, or the current ones.
+  std::span<const TStoredValue> Original() const;
+  void KeepOriginal(std::span<const TStoredValue> values);
+  void DropOriginal();
+
+  std::uint64_t Rank = 0;    // grows along its list's natural order
+  Int64 ChangeSeq = 0;       // order of the record's first change in the log
+  int PreviousError = 0;     // error code of the last failed apply
+  TRecordStatus Status : 2 = rsUnmodified;
+  bool InLog : 1 = false;    // in its list's Log
+  bool Removed : 1 = false;  // taken out of its list (a cancelled insert, a merged delete)
+
+private:
+  friend class TRecordPtr;
+  friend class TRecordWeakPtr;
+
+  TRecord(int columns, int nested)
+      : nested_(static_cast<std::uint8_t>(nested)), columns_(static_cast<std::uint16_t>(columns)) {}
+  ~TRecord() = default;
+  TStoredValue* ColumnData() const;
+  std::shared_ptr<TRecordList>* NestedData() const;
+  Extra& MakeExtra();
+  void Release() noexcept;
+  void ReleaseWeak() noexcept;
+  void DestroyContents() noexcept;
+
+  std::uint8_t nested_;
+  std::uint16_t columns_;
+};
+
+static_assert(sizeof(TRecord) == 40);
+
+inline TRecordPtr::TRecordPtr(TRecord* record) noexcept : p_(record) {
+  if (p_) ++p_->refs_;
+}
+
+inline void TRecordPtr::reset() noexcept {
+  if (p_) std::exchange(p_, nullptr)->Release();
+}
+
+inline TRecordWeakPtr::TRecordWeakPtr(TRecord* record) noexcept : p_(record) {
+  if (p_) ++p_->weakRefs_;
+}
+
+inline TRecordWeakPtr::~TRecordWeakPtr() {
+  if (p_) p_->ReleaseWeak();
+}
+
+inline bool TRecordWeakPtr::expired() const noexcept { return !p_ || p_->refs_ == 0; }
 
 struct TRecordList {
   std::shared_ptr<const TLayout> Layout;
-  std::vector<std::shared_ptr<TRecord>> Items;   // natural order; deleted records stay until merged
+  std::vector<TRecordPtr> Items;   // natural order; deleted records stay until merged
   // The records changed themselves or in their details, in the order they were first changed; it
   // may still hold records whose changes were undone since, which the algorithms pass over.
-  std::vector<std::shared_ptr<TRecord>> Log;
+  std::vector<TRecordPtr> Log;
   size_t PruneAt = 64;                            // Log size at which undone entries are dropped
   int Changes = 0;                                // records of Items not unmodified
   // A detail list: the record holding it and that record's list.
-  std::weak_ptr<TRecord> Owner;
+  TRecordWeakPtr Owner;
   std::weak_ptr<TRecordList> OwnerList;
   Int64 Version = 0;                              // grows with every change of the list or its order
   void Touch() { ++Version; }
@@ -90,11 +212,11 @@ struct TRecordStore {
 };
 
 // A new record of the layout: Null values and empty detail lists.
-std::shared_ptr<TRecord> NewRecord(const std::shared_ptr<const TLayout>& layout);
+TRecordPtr NewRecord(const std::shared_ptr<const TLayout>& layout);
 // Puts a record at the end of a list, or before another record of it (at the end when that record is
 // not in the list).
-void AppendRecord(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record);
-void InsertRecord(const std::shared_ptr<TRecordList>& list, const std::shared_ptr<TRecord>& record,
+void AppendRecord(const std::shared_ptr<TRecordList>& list, const TRecordPtr& record);
+void InsertRecord(const std::shared_ptr<TRecordList>& list, const TRecordPtr& record,
                   const TRecord* before);
 // Takes a record out of its list (it stays out of the log too).
 void RemoveRecord(TRecordList& list, TRecord& record);
@@ -106,11 +228,9 @@ void LogChange(TRecordList& list, TRecord& record);
 // row does not fit the layout.
 int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& rows);
 
-// The values of a record's columns as they were read.
-const TStoredValues& OriginalValues(const TRecord& record);
 // Marks a record of the list changed (first change: its original values and a sequence number).
-void MarkModified(TRecordList& list, TRecord& record, const TStoredValues& before, int columns, Int64& sequence);
-void MarkDeleted(TRecordList& list, TRecord& record, int columns, Int64& sequence);
+void MarkModified(TRecordList& list, TRecord& record, Int64& sequence);
+void MarkDeleted(TRecordList& list, TRecord& record, Int64& sequence);
 
 // The record or one of its detail lines holds a change.
 bool HasChanges(const TRecord& record);
@@ -120,12 +240,12 @@ void CancelChanges(TRecordList& list);
 // Accepts every change of the list and its details.
 void MergeChanges(TRecordList& list);
 // Reverts one record (and its details); an inserted record leaves the list.
-void RevertRecord(TRecordList& list, const std::shared_ptr<TRecord>& record);
+void RevertRecord(TRecordList& list, const TRecordPtr& record);
 
 // One change of a delta and the record it came from.
 struct TDeltaNode {
   std::shared_ptr<TRecordList> List;
-  std::shared_ptr<TRecord> Record;
+  TRecordPtr Record;
   TUpdateKind Kind = ukUnchanged;
   std::vector<std::pair<int, std::vector<TDeltaNode>>> Nested;   // data-set column, its changes
 };
@@ -141,9 +261,10 @@ void MergeApplied(std::vector<TDeltaNode>& nodes, const std::vector<const TDelta
 // The detail lists of a record as they were, to be put back when an edit is cancelled.
 struct TListSnapshot {
   struct Item {
-    std::shared_ptr<TRecord> Record;
-    TStoredValues Values;
-    std::unique_ptr<TStoredValues> Original;
+    TRecordPtr Record;
+    TStoredValues Slots;
+    TStoredValues Original;
+    bool HasOriginal;
     TRecordStatus Status;
     Int64 ChangeSeq;
     int PreviousError;
@@ -152,7 +273,7 @@ struct TListSnapshot {
   };
   std::shared_ptr<TRecordList> List;
   std::vector<Item> Items;
-  std::vector<std::shared_ptr<TRecord>> Log;
+  std::vector<TRecordPtr> Log;
 };
 std::vector<TListSnapshot> SnapshotNested(const TRecord& record);
 void RestoreSnapshot(std::vector<TListSnapshot>& snapshot);
