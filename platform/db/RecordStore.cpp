@@ -253,6 +253,17 @@ void LogChange(TRecordList& list, TRecord& record) {
   if (owner && ownerList) LogChange(*ownerList, *owner);
 }
 
+namespace {
+
+// The values of a packet row: a one-dimensional array of one value per column.
+const std::vector<Variant>& RowValues(const Variant& row, int columns) {
+  if (!row.IsArray() || row.Bounds().size() != 1 || row.Elements().size() != static_cast<size_t>(columns))
+    throw EDatabaseError("Invalid data packet row");
+  return row.Elements();
+}
+
+}  // namespace
+
 int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& rows) {
   const TLayout& layout = *list->Layout;
   const int n = ProtocolCount(rows, "data packet rows");
@@ -261,9 +272,8 @@ int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& ro
   std::vector<TRecordPtr>& items = list->Items;
   if (items.capacity() < items.size() + n) items.reserve(std::max(items.size() + n, items.capacity() * 3 / 2));
   for (const Variant& row : rows.Elements()) {
-    if (ProtocolCount(row, "data packet row") != layout.Count()) throw EDatabaseError("Invalid data packet row");
+    const std::vector<Variant>& values = RowValues(row, layout.Count());
     TRecordPtr r = NewRecord(list->Layout);
-    const std::vector<Variant>& values = row.Elements();
     std::span<TStoredValue> columns = r->Columns();
     for (int c = 0; c < layout.Count(); ++c) {
       int ordinal = layout.NestedOrdinal(c);

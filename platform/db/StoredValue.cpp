@@ -57,31 +57,12 @@ TStoredValue::TStoredValue(const TStoredValue& other) : kind_(other.kind_), leng
   else std::memcpy(bytes_, other.bytes_, kInlineText);
 }
 
-TStoredValue::TStoredValue(TStoredValue&& other) noexcept
-    : kind_(other.kind_), length_(other.length_), type_(other.type_) {
-  std::memcpy(bytes_, other.bytes_, kInlineText);
-  other.kind_ = kNull;
-}
-
 TStoredValue& TStoredValue::operator=(const TStoredValue& other) {
   if (this != &other) *this = TStoredValue(other);
   return *this;
 }
 
-TStoredValue& TStoredValue::operator=(TStoredValue&& other) noexcept {
-  if (this == &other) return *this;
-  Release();
-  kind_ = std::exchange(other.kind_, kNull);
-  length_ = other.length_;
-  type_ = other.type_;
-  std::memcpy(bytes_, other.bytes_, kInlineText);
-  return *this;
-}
-
-void TStoredValue::Release() noexcept {
-  if (kind_ == kBoxed) delete Boxed();
-  kind_ = kNull;
-}
+void TStoredValue::DeleteBoxed() noexcept { delete Boxed(); }
 
 Variant TStoredValue::ToVariant() const {
   switch (kind_) {

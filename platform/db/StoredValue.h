@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "platform/rtl/Variant.h"
 
@@ -14,9 +16,20 @@ public:
   TStoredValue() noexcept = default;   // Null
   explicit TStoredValue(const Variant& value);
   TStoredValue(const TStoredValue& other);
-  TStoredValue(TStoredValue&& other) noexcept;
+  TStoredValue(TStoredValue&& other) noexcept : kind_(other.kind_), length_(other.length_), type_(other.type_) {
+    std::memcpy(bytes_, other.bytes_, kInlineText);
+    other.kind_ = kNull;
+  }
   TStoredValue& operator=(const TStoredValue& other);
-  TStoredValue& operator=(TStoredValue&& other) noexcept;
+  TStoredValue& operator=(TStoredValue&& other) noexcept {
+    if (this == &other) return *this;
+    Release();
+    kind_ = std::exchange(other.kind_, kNull);
+    length_ = other.length_;
+    type_ = other.type_;
+    std::memcpy(bytes_, other.bytes_, kInlineText);
+    return *this;
+  }
   ~TStoredValue() { Release(); }
 
   Variant ToVariant() const;
@@ -31,7 +44,12 @@ private:
   template <typename T>
   void Store(T value);
   Variant* Boxed() const { return Load<Variant*>(); }
-  void Release() noexcept;
+  // Inline, as records drop values in bulk; only a boxed value has anything to free.
+  void Release() noexcept {
+    if (kind_ == kBoxed) DeleteBoxed();
+    kind_ = kNull;
+  }
+  void DeleteBoxed() noexcept;
 
   Kind kind_ = kNull;
   std::uint8_t length_ = 0;   // bytes of an inline text
