@@ -2,6 +2,8 @@
 // dispatches the AS_ methods to named providers.
 #include "platform/db/Provider.h"
 
+#include <malloc.h>
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -36,6 +38,13 @@ const Variant& ProtocolPart(const Variant& array, int index, const char* what) {
   return array[array.LowBound(1) + index];
 }
 
+void KeepPacketHeap() {
+  // Freed memory at the top of the heap up to this much stays with the process.
+  constexpr int kKeptHeapBytes = 64 * 1024 * 1024;
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes) == 1;
+  (void)kept;
+}
+
 Variant TProviderBase::DataRequest(const Variant&) { return {}; }
 
 bool TProviderServer::NoCaseLess::operator()(const AnsiString& a, const AnsiString& b) const {
@@ -43,6 +52,7 @@ bool TProviderServer::NoCaseLess::operator()(const AnsiString& a, const AnsiStri
 }
 
 TProviderServer::TProviderServer() {
+  KeepPacketHeap();
   Method("AS_GetRecords", [this](VariantArgs& a) {
     a.resize(7);
     int recsOut = 0;

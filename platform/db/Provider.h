@@ -108,6 +108,11 @@ const Variant& ProtocolPart(const Variant& array, int index, const char* what);
 // The number of elements of a protocol array (0 for Empty); raises for anything else but an array.
 int ProtocolCount(const Variant& array, const char* what);
 
+// Keeps the heap memory that packets free in the process, for the next packet, instead of handing it
+// back to the system after every packet (which also makes every other thread of the process flush
+// its address translations); process-wide, set once. Server objects and socket connections call it.
+void KeepPacketHeap();
+
 // One provider of a server object.
 class TProviderBase {
 public:

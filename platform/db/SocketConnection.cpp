@@ -163,6 +163,7 @@ Variant TSocketConnection::DoConnect() {
   if (fd < 0) throw EOleSysError("Cannot connect to the application server " + target + ": " + std::strerror(error));
   SetTimeout(fd, SO_RCVTIMEO, ReceiveTimeout);
   SetTimeout(fd, SO_SNDTIMEO, ReceiveTimeout);
+  KeepPacketHeap();
   auto proxy = std::make_shared<TSocketAppServer>(fd);
   try {
     Greet(fd, Trim(ServerName), Key);
