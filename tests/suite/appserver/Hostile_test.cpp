@@ -264,7 +264,12 @@ TEST_F(HostileTest, AServerOutOfDescriptorsServesAgainOnceIdleSocketsClose) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
 
   std::vector<std::unique_ptr<RawClient>> idle;
-  for (int i = 0; i < 16; ++i) idle.push_back(std::make_unique<RawClient>(port_));
+  // Each idle peer has its challenge, so the server holds no descriptor of a greeting in progress
+  // when the rest are taken.
+  for (int i = 0; i < 16; ++i) {
+    idle.push_back(std::make_unique<RawClient>(port_));
+    ASSERT_FALSE(idle.back()->Challenge().empty());
+  }
   ASSERT_TRUE(Eventually([&] { return server_->ActiveConnections() == 16; }));
   RawClient late(port_, false);
   std::vector<int> hog;
