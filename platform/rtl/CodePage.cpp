@@ -214,28 +214,36 @@ AnsiString WideToAnsi(const WideString& text, UINT codePage) {
 bool IsDBCSLeadByteEx(UINT codePage, Byte b) { return TableFor(codePage).lead[b]; }
 bool IsDBCSLeadByte(Byte b) { return IsDBCSLeadByteEx(CP_ACP, b); }
 
-WideString Utf8ToWide(const std::string& s) {
-  WideString out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
+// No byte gives more than one unit (a four-byte sequence gives two), so the buffer is sized once.
+void Utf8ToWide(const char* s, size_t size, WideString& out) {
+  out.resize(size);
+  char16_t* unit = out.data();
+  for (size_t i = 0; i < size;) {
+    auto c = static_cast<unsigned char>(s[i]);
     char32_t cp;
-    int n;
+    size_t n;
     if (c < 0x80) { cp = c; n = 1; }
     else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
     else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
     else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
-    else { out += u'\uFFFD'; ++i; continue; }
-    if (i + n > s.size()) { out += u'\uFFFD'; break; }
-    for (int k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    else { *unit++ = u'\uFFFD'; ++i; continue; }
+    if (i + n > size) { *unit++ = u'\uFFFD'; break; }
+    for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += n;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      *unit++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *unit++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      *unit++ = static_cast<char16_t>(cp);
     }
   }
+  out.resize(static_cast<size_t>(unit - out.data()));
+}
+
+WideString Utf8ToWide(const std::string& s) {
+  WideString out;
+  Utf8ToWide(s.data(), s.size(), out);
   return out;
 }
 

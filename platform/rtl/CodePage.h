@@ -42,6 +42,9 @@ bool IsDBCSLeadByte(Byte b);
 
 // UTF-8 at the boundary (terminal, UTF-8 files, databases that store UTF-8).
 WideString Utf8ToWide(const std::string& utf8);
+// The same into Out, whose room is reused: a malformed lead byte or a sequence cut off at the end
+// gives U+FFFD, characters beyond the basic plane give surrogate pairs.
+void Utf8ToWide(const char* utf8, size_t size, WideString& out);
 std::string WideToUtf8(const WideString& text);
 AnsiString Utf8ToAnsi(const std::string& utf8, UINT codePage = CP_ACP);
 std::string AnsiToUtf8(const AnsiString& text, UINT codePage = CP_ACP);

@@ -34,41 +34,12 @@ bool IsAscii(const char* s, size_t n) {
   return true;
 }
 
-// Decodes UTF-8 into UTF-16 units: a malformed lead byte or a sequence cut off at the end gives
-// U+FFFD; characters beyond the basic plane give surrogate pairs. No byte gives more than one unit
-// (a four-byte sequence gives two), so the buffer is sized once.
-void Utf8ToUnits(const char* s, size_t size, WideString& out) {
-  out.resize(size);
-  char16_t* unit = out.data();
-  for (size_t i = 0; i < size;) {
-    auto c = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    size_t n;
-    if (c < 0x80) { cp = c; n = 1; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
-    else { *unit++ = u'\uFFFD'; ++i; continue; }
-    if (i + n > size) { *unit++ = u'\uFFFD'; break; }
-    for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      *unit++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-      *unit++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      *unit++ = static_cast<char16_t>(cp);
-    }
-  }
-  out.resize(static_cast<size_t>(unit - out.data()));
-}
-
 // UTF-8 in the process code page through the current converter, by way of a reused UTF-16 buffer:
 // one pass into room for two bytes a unit (what a double-byte code page takes at most), two passes
 // for a converter that needs more.
 AnsiString Utf8ToProcessText(const char* utf8, size_t length) {
   thread_local WideString units;
-  Utf8ToUnits(utf8, length, units);
+  xkv::Utf8ToWide(utf8, length, units);
   int count = static_cast<int>(units.size());
   AnsiString out(2 * units.size(), '\0');
   int n = xkv::WideCharToMultiByte(xkv::CP_ACP, 0, units.data(), count, out.data(), static_cast<int>(out.size()),
