@@ -8,7 +8,10 @@
 namespace xkv {
 
 TMemoryProvider::TMemoryProvider(const Variant& fields, const Variant& rows)
-    : layout_(TLayout::FromPacket(fields)), fields_(fields), rows_(ReadRows(*layout_, rows)) {}
+    : layout_(TLayout::FromPacket(fields)), fields_(fields) {
+  ReadRows(*layout_, rows);
+  if (!rows.IsEmpty()) rows_ = rows.Elements();
+}
 
 std::vector<TMemoryProvider::Row> TMemoryProvider::ReadRows(const TLayout& layout, const Variant& rows) {
   std::vector<Row> out;
@@ -52,17 +55,12 @@ Variant TMemoryProvider::GetRecords(int count, int& recsOut, int options, const 
   size_t end = count < 0 ? rows_.size() : std::min(rows_.size(), next_ + static_cast<size_t>(count));
   std::vector<Variant> rows;
   rows.reserve(end - std::min(next_, end));
-  for (; next_ < end; ++next_) rows.push_back(RowVariant(*layout_, rows_[next_]));
+  for (; next_ < end; ++next_) rows.push_back(rows_[next_]);
   recsOut = static_cast<int>(rows.size());
   return DataPacket((options & grMetaData) ? fields_ : Unassigned, VarArrayOf(std::move(rows)), next_ < rows_.size());
 }
 
-Variant TMemoryProvider::Rows() const {
-  std::vector<Variant> rows;
-  rows.reserve(rows_.size());
-  for (const Row& r : rows_) rows.push_back(RowVariant(*layout_, r));
-  return VarArrayOf(std::move(rows));
-}
+Variant TMemoryProvider::Rows() const { return VarArrayOf(rows_); }
 
 Variant TMemoryProvider::DataRequest(const Variant& data) {
   request_ = data;
@@ -155,11 +153,14 @@ struct TMemoryProvider::Apply {
 Variant TMemoryProvider::ApplyUpdates(const Variant& delta, int maxErrors, int& errorCount, Variant&,
                                       const AnsiString&) {
   lastDelta_ = delta;
-  std::vector<Row> before = rows_;
+  std::vector<Row> rows = ReadRows(*layout_, Rows());
   Apply apply{*this, maxErrors, {}};
-  apply.Level(rows_, *layout_, delta, {});
+  apply.Level(rows, *layout_, delta, {});
   errorCount = static_cast<int>(apply.Errors.size());
-  if (apply.Stopped) rows_ = std::move(before);
+  if (!apply.Stopped) {
+    rows_.clear();
+    for (const Row& row : rows) rows_.push_back(RowVariant(*layout_, row));
+  }
   return VarArrayOf(apply.Errors);
 }
 

@@ -1,5 +1,5 @@
-// A provider over rows held in memory, for tests and benchmarks: it serves its rows in packets and
-// applies deltas to them, finding a row by all its data columns as they were read (so a row that
+// A provider over rows held in memory, for tests and benchmarks: it keeps its rows as packet rows and
+// serves them in packets that share them (no row is copied to be sent), and applies deltas to them, finding a row by all its data columns as they were read (so a row that
 // changed since it was read is not found and the change is refused), in one all-or-nothing step
 // when MaxErrors is exceeded.
 #pragma once
@@ -42,7 +42,7 @@ private:
 
   std::shared_ptr<const TLayout> layout_;
   Variant fields_;
-  std::vector<Row> rows_;
+  std::vector<Variant> rows_;   // packet rows, checked against the layout
   size_t next_ = 0;
   Variant request_;
   Variant lastDelta_;
