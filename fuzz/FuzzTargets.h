@@ -15,6 +15,7 @@ namespace fuzz {
 using TFuzzTarget = int (*)(const std::uint8_t* data, std::size_t size);
 
 int FuzzWireFormat(const std::uint8_t* data, std::size_t size);
+int FuzzWireStream(const std::uint8_t* data, std::size_t size);
 int FuzzIniFile(const std::uint8_t* data, std::size_t size);
 int FuzzRegistryFile(const std::uint8_t* data, std::size_t size);
 int FuzzCodeTable(const std::uint8_t* data, std::size_t size);
@@ -34,6 +35,7 @@ struct TFuzzTargetEntry {
 
 inline constexpr TFuzzTargetEntry kFuzzTargets[] = {
     {"WireFormat", FuzzWireFormat},
+    {"WireStream", FuzzWireStream},
     {"IniFile", FuzzIniFile},
     {"RegistryFile", FuzzRegistryFile},
     {"CodeTable", FuzzCodeTable},
