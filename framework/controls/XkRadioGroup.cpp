@@ -187,7 +187,11 @@ void TXkRadioGroup::WMSize(TMessage& msg) {
 
 AnsiString TXkRadioGroup::DescribeValue() const {
   AnsiString s = inherited::DescribeValue() + " [";
-  for (int i = 0; i < items_->Count(); ++i) s += (i ? "|" : "") + AnsiString(i == itemIndex_ ? "*" : "") + items_->Get(i);
+  for (int i = 0; i < items_->Count(); ++i) {
+    if (i) s += '|';
+    if (i == itemIndex_) s += '*';
+    s += items_->Get(i);
+  }
   return s + "] index " + IntToStr(itemIndex_);
 }
 

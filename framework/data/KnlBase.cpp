@@ -77,7 +77,10 @@ void DeleteRecords(TDataSet* dataSet, bool nested, bool suspendEvents) {
 
 AnsiString SectionName(TDataSet* dataSet, int bodyIndex) {
   AnsiString name = dataSet->Name();
-  if (bodyIndex >= 0 && xkv::Pos("CDSBODY", xkv::UpperCase(name)) > 0) name += "_" + xkv::IntToStr(bodyIndex);
+  if (bodyIndex >= 0 && xkv::Pos("CDSBODY", xkv::UpperCase(name)) > 0) {
+    name += '_';
+    name += xkv::IntToStr(bodyIndex);
+  }
   return name;
 }
 

@@ -210,7 +210,8 @@ void TdmBase::SetDetailSelect(const AnsiString& SelectText) {
   }
   size_t where = xkv::Pos("WHERE", tail);
   if (where == 0) where = tail.size() + 1;
-  DetailJoin = " " + (where > join ? original.substr(join - 1, where - join) : AnsiString());
+  DetailJoin = ' ';
+  if (where > join) DetailJoin += original.substr(join - 1, where - join);
 }
 
 void TdmBase::SetSystemFieldsState(bool Flag) { SetSystemFieldFlags(cdsMain, Flag); }
@@ -311,8 +312,10 @@ void TdmBase::CollectDeniedKeys(TDataSet* DataSet, const AnsiString& KeyList, co
     int found = 0;
     for (DataSet->First(); !DataSet->Eof() && found < kMaxDeniedShown; DataSet->Next()) {
       AnsiString key;
-      for (size_t i = 0; i < keys.size(); ++i)
-        key += (i ? "-" : "") + PadRight(keys[i]->AsString(), keys[i]->Size());
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (i) key += '-';
+        key += PadRight(keys[i]->AsString(), keys[i]->Size());
+      }
       if (allowed.count(key)) continue;
       Denied += (Denied.empty() ? "" : ";") + key;
       if (found++ == 0) back = DataSet->GetBookmark();

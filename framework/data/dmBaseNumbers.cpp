@@ -325,7 +325,11 @@ bool TdmBase::NumberInRange(const AnsiString& FieldName, const AnsiString& Label
   Integer integerDigits = precision - scale;
   if (integerDigits <= 0) return true;
   Integer fraction = std::min(Decimals, scale);
-  AnsiString limitText = AnsiString(integerDigits, '9') + (fraction > 0 ? "." + AnsiString(fraction, '9') : "");
+  AnsiString limitText(integerDigits, '9');
+  if (fraction > 0) {
+    limitText += '.';
+    limitText.append(fraction, '9');
+  }
   double limit = xkv::StrToFloat(limitText);
   const char* code = nullptr;
   if (CompareRoundedFloat(Value, limit) > 0) code = "100280";

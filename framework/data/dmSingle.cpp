@@ -45,7 +45,10 @@ bool IsTextField(const TField* field) {
          field->DataType() == xkv::ftWideString;
 }
 
-AnsiString Quoted(const AnsiString& text) { return "'" + ReplaceAll(text, "'", "''", false) + "'"; }
+AnsiString Quoted(const AnsiString& text) {
+  const AnsiString doubled = ReplaceAll(text, "'", "''", false);
+  return "'" + doubled + "'";
+}
 
 // The stored value of a combo item "text<TAB>value" (the whole item when it has no TAB).
 AnsiString ItemValue(const AnsiString& item) {
@@ -352,7 +355,7 @@ void TdmSingle::AddMultiSelectedField() {
 
 void TdmSingle::MultiSelectedGetText(TField*, AnsiString& Text, bool) {
   ISingleDocumentForm* form = SingleForm();
-  Text = form && form->IsHeadRecordSelected() ? "Y" : "N";
+  Text = form && form->IsHeadRecordSelected() ? 'Y' : 'N';
 }
 
 void TdmSingle::SetMultiSelectVisible(bool Visible) {

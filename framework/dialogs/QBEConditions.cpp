@@ -24,7 +24,10 @@ constexpr size_t kMaxNumberDigits = 400;
 
 bool IsWordBoundary(char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n'; }
 
-AnsiString Quoted(const AnsiString& Value) { return "'" + ReplaceAll(Value, "'", "''", false) + "'"; }
+AnsiString Quoted(const AnsiString& Value) {
+  const AnsiString doubled = ReplaceAll(Value, "'", "''", false);
+  return "'" + doubled + "'";
+}
 
 // The operator of the table that Operator names, '' when it names none of the table's known ones.
 AnsiString TableOperator(const xkv::TStrings* Operators, const AnsiString& Operator) {
@@ -178,7 +181,7 @@ bool ShortestNumber(const AnsiString& Text, AnsiString& Number) {
   AnsiString fraction = digits.substr(static_cast<size_t>(point));
   whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
   fraction.erase(fraction.find_last_not_of('0') + 1);
-  if (whole.empty()) whole = "0";
+  if (whole.empty()) whole = '0';
   Number = whole + (fraction.empty() ? "" : "." + fraction);
   if (negative && Number != "0") Number = "-" + Number;
   return true;

@@ -263,7 +263,10 @@ void TQBEForm::BuildPage(xkv::TTabSheet* Page, bool Master) {
   auto* temp = xkv::New<xkv::TClientDataSet>(this);
   temp->SetName(name("cdsTemp"));
   temp->FieldDefs().Add("QBE", xkv::ftString, 255);
-  for (int k = 1; k <= 8; ++k) temp->FieldDefs().Add("K" + xkv::IntToStr(k), xkv::ftString, 20);
+  for (int k = 1; k <= 8; ++k) {
+    const AnsiString number = xkv::IntToStr(k);
+    temp->FieldDefs().Add("K" + number, xkv::ftString, 20);
+  }
   temp->CreateDataSet();
   auto* source = xkv::New<xkv::TDataSource>(this);
   source->SetName(name("dsTemp"));

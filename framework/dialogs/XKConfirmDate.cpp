@@ -159,7 +159,7 @@ void TXKConfirmDateForm::FormCloseQuery(xkv::TObject*, bool& CanClose) {
     else
       Brokers->ShowMsg("E", "000005", {});
   }
-  ConfirmDate = "0";
+  ConfirmDate = '0';
   CanClose = false;
   FocusIfCan(edDate01);
 }

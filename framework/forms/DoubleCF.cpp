@@ -356,7 +356,7 @@ void TfrmDouble::FormDestroy(TObject* Sender) {
 void TfrmDouble::InitFormSettings() {
   TfrmSingle::InitFormSettings();
   AttachmentsEnabled = true;
-  SignOffSetting = "N";
+  SignOffSetting = 'N';
   BodyTitleSortEnabled = true;
   BatchRunning = false;
   if (TdmSingle* dm = SingleModule()) dm->SetMultiSelectVisible(true);

@@ -36,7 +36,10 @@ bool IsNumericKey(const TField* Field) {
 }
 
 // A text literal in single quotes, every quote of the value doubled.
-AnsiString Quoted(const AnsiString& Value) { return "'" + ReplaceAll(Value, "'", "''", false) + "'"; }
+AnsiString Quoted(const AnsiString& Value) {
+  const AnsiString doubled = ReplaceAll(Value, "'", "''", false);
+  return "'" + doubled + "'";
+}
 
 AnsiString CutLast(const AnsiString& Text, size_t Count) {
   return Text.size() > Count ? Text.substr(0, Text.size() - Count) : AnsiString();
@@ -451,8 +454,10 @@ bool TfrmDouble::CheckRequired(TDataSet* DataSet) {
     if (gdBody1->CanFocus()) gdBody1->SetFocus();
     AnsiString lineKeys;
     const int masterKeys = CountFields(dm->KeyFields, ",");
-    for (int i = masterKeys + 1; i <= CountFields(dm->DetailKeys, ","); ++i)
-      lineKeys += (lineKeys.empty() ? "" : ",") + xkv::Trim(GetToken(dm->DetailKeys, ",", i));
+    for (int i = masterKeys + 1; i <= CountFields(dm->DetailKeys, ","); ++i) {
+      if (!lineKeys.empty()) lineKeys += ',';
+      lineKeys += xkv::Trim(GetToken(dm->DetailKeys, ",", i));
+    }
     if (IsEditingState(dm->cdsBody1) && !lineKeys.empty() &&
         !ValidateRequiredFields(dm->cdsBody1, "cdsBody1:" + lineKeys))
       return false;

@@ -33,7 +33,10 @@ bool IsMarked(const AnsiString& Names, const AnsiString& Name) {
 // The detail keys with their names trimmed.
 AnsiString TrimmedKeys(const AnsiString& Keys) {
   AnsiString list;
-  for (const AnsiString& name : SplitNonEmpty(Keys, ",")) list += (list.empty() ? "" : ",") + xkv::Trim(name);
+  for (const AnsiString& name : SplitNonEmpty(Keys, ",")) {
+    if (!list.empty()) list += ',';
+    list += xkv::Trim(name);
+  }
   return list;
 }
 

@@ -104,7 +104,8 @@ void AppendFilesToStream(const std::vector<AnsiString>& Names, std::string& Stre
     if (!in) throw xkv::Exception("The page image " + name + " cannot be read");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Stream += bytes;
-    Sizes += (Sizes.empty() ? "" : ";") + xkv::IntToStr(static_cast<int>(bytes.size()));
+    if (!Sizes.empty()) Sizes += ';';
+    Sizes += xkv::IntToStr(static_cast<int>(bytes.size()));
   }
 }
 

@@ -73,7 +73,10 @@ void FillFlowSettings(const Variant& Answer, xkv::TStringList& DocTypes, xkv::TS
     const Variant& row = Answer[i];
     if (!row.IsArray()) continue;
     AnsiString settings;
-    for (int c = 1; c <= 9; ++c) settings += (c > 1 ? AnsiString(1, kRowSeparator) : AnsiString()) + CellText(row, c);
+    for (int c = 1; c <= 9; ++c) {
+      if (c > 1) settings += kRowSeparator;
+      settings += CellText(row, c);
+    }
     DocTypes.Add(CellText(row, 0));
     Rows.Add(settings);
   }

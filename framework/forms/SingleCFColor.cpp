@@ -16,7 +16,10 @@ namespace {
 constexpr char kGridComponent[] = "gdHead";
 constexpr char kColorFilterError[] = "颜色筛选出错！！";
 
-AnsiString Quoted(const AnsiString& Text) { return "'" + ReplaceAll(Text, "'", "''", false) + "'"; }
+AnsiString Quoted(const AnsiString& Text) {
+  const AnsiString doubled = ReplaceAll(Text, "'", "''", false);
+  return "'" + doubled + "'";
+}
 
 // Every "$$" outside quoted literals becomes the database prefix "DB..": a condition that compares
 // with a text holding "$$" keeps it.

@@ -101,7 +101,8 @@ void TfrmSingle::BuildFormatMenu(TMenuItem* Menu, bool Force) {
       Menu->Add(item);
       return item;
     };
-    const AnsiString pattern = "%" + xkv::UpperCase(PrintProgramID) + "%";
+    const AnsiString programId = xkv::UpperCase(PrintProgramID);
+    const AnsiString pattern = "%" + programId + "%";
     const AnsiString query =
         "select NT001,NT002 from WARRANT where UPPER(NT001) like " + xkv::QuotedStr(pattern) + " order by NT002";
     std::vector<Variant> rows;

@@ -36,7 +36,9 @@ const Variant& Cell(const Variant& Row, int Column) { return Row[Row.LowBound(1)
 // The type's own row comes before the "****" row ("*" sorts before letters and digits).
 void TfrmSingle::GetSignOffSetting(const AnsiString& Program, const AnsiString& DocType, Variant& Value) {
   bool flow = FlowMode(*Brokers);
-  AnsiString where = "=" + xkv::QuotedStr(Program) + " AND (";
+  AnsiString where = "=";
+  where += xkv::QuotedStr(Program);
+  where += " AND (";
   AnsiString sql = flow ? " SELECT MC001,MC002,MC006 " + AnsiString(CR) + " FROM $$YQSMC AS YQSMC    " + CR +
                               " WHERE MC001" + where + "MC002=" + xkv::QuotedStr(DocType) + " OR MC002='****') " +
                               " ORDER BY MC002 DESC"

@@ -31,7 +31,10 @@ AnsiString Setting(const AnsiString& Text) { return Text == kNoSetting ? AnsiStr
 
 bool IsLookupSource(const AnsiString& Source) { return !Source.empty() && Source != "Custom"; }
 
-AnsiString Quoted(const AnsiString& Text) { return "'" + ReplaceAll(Text, "'", "''", false) + "'"; }
+AnsiString Quoted(const AnsiString& Text) {
+  const AnsiString doubled = ReplaceAll(Text, "'", "''", false);
+  return "'" + doubled + "'";
+}
 
 const char* RelatedFilter(const AnsiString& Related) {
   if (Related == "Y") return " TL012 <> '' ";
@@ -178,8 +181,10 @@ void TfrmSingle::RunUserFieldLookup(TDataSet* DataSet, TField* Field,
     if (!rows.IsArray() || rows.HighBound(1) < rows.LowBound(1)) return;
     const Variant& row = rows[rows.LowBound(1)];
     if (!row.IsArray()) return;
-    for (int i = row.LowBound(1); i <= row.HighBound(1); ++i)
-      chosen += (i > row.LowBound(1) ? "," : "") + row[i].ToStr();
+    for (int i = row.LowBound(1); i <= row.HighBound(1); ++i) {
+      if (i > row.LowBound(1)) chosen += ',';
+      chosen += row[i].ToStr();
+    }
   } else {
     // The picker never answers an empty phrase: an empty answer is a cancel, which changes nothing.
     chosen = Brokers->PickPhrase(Field->Text());

@@ -93,7 +93,7 @@ bool TOrkestelIniC::ReadClientSettings() {
   ClientPath.clear();
   IniFolder.clear();
   IniFileName.clear();
-  ProfileType = "0";
+  ProfileType = '0';
   ProfileUser = "Default";
   DBCodePage = "936";
   SystemCodePage = SystemCodePageText();
@@ -215,7 +215,7 @@ bool TOrkestelIniS::ReadServerSettings() {
   ServerPath.clear();
   IniFolder.clear();
   IniFileName.clear();
-  ProfileType = "0";
+  ProfileType = '0';
   ProfileUser = "Default";
   DBCodePage = "936";
   SystemCodePage = SystemCodePageText();

@@ -97,7 +97,8 @@ bool WriteToolAlert(const AnsiString& Line) {
     if (!DirectoryExists(folder) && !ForceDirectories(folder)) return false;
     const TDateTime now = Now();
     AnsiString file = folder + PathDelim + "Alert_Tarvel_" + FormatDateTime("YYYYMMDD", now) + ".log";
-    return AppendTextLine(file, "[" + DateTimeToStr(now) + "] " + Line);
+    const AnsiString stamp = DateTimeToStr(now);
+    return AppendTextLine(file, "[" + stamp + "] " + Line);
   } catch (const Exception&) {
     // The log is where errors end up: a folder or registry failure here can only be answered by false.
     return false;

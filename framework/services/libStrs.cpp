@@ -336,7 +336,8 @@ bool WriteAlertLog(const AnsiString& Name, const AnsiString& Msg, const AnsiStri
     const char* pattern = Period == "M" ? "YYYYMM" : Period == "Y" ? "YYYY" : "YYYYMMDD";
     AnsiString file = folder + PathDelim + "Alert_" + name + "_" + FormatDateTime(pattern, now);
     if (Pos(".", Name) == 0) file += ".log";
-    return AppendTextLine(file, "[" + FormatDateTime("YYYY/MM/DD hh:nn:ss:zzz", now) + "] " + Msg);
+    const AnsiString stamp = FormatDateTime("YYYY/MM/DD hh:nn:ss:zzz", now);
+    return AppendTextLine(file, "[" + stamp + "] " + Msg);
   } catch (const xkv::Exception&) {
     // The log is where errors end up: a folder or registry failure here can only be answered by false.
     return false;

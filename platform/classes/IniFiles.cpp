@@ -193,7 +193,8 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, c
     lines.insert(lines.begin() + at, line);
   } else {
     if (!lines.empty() && !Trim(lines.back().Raw).empty()) lines.push_back(TIniLine{});
-    lines.push_back(ParseLine("[" + Trim(section) + "]"));
+    const AnsiString name = Trim(section);
+    lines.push_back(ParseLine("[" + name + "]"));
     lines.push_back(line);
   }
   text.Save(fileName_);

@@ -149,7 +149,7 @@ AnsiString FixedText(TDecimal d, TFloatFormat format, int precision, int digits)
   RoundDecimal(d, std::min(precision, d.Exponent + digits));
   if (d.Exponent > precision) return GeneralText(d, precision, 0);
   AnsiString whole = IntegerDigits(d);
-  if (whole.empty()) whole = "0";
+  if (whole.empty()) whole = '0';
   if (format != ffFixed) whole = GroupThousands(whole);
   AnsiString number = whole;
   if (digits > 0) number += FormatSettings().DecimalSeparator + FractionDigits(d, digits);

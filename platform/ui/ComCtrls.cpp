@@ -181,7 +181,11 @@ bool TCustomTabControl::ChooseItem(const AnsiString& item) {
 
 AnsiString TCustomTabControl::DescribeValue() const {
   AnsiString s = " [";
-  for (int i = 0; i < TabCount(); ++i) s += (i ? "|" : "") + AnsiString(i == TabIndex() ? "*" : "") + TabCaption(i);
+  for (int i = 0; i < TabCount(); ++i) {
+    if (i) s += '|';
+    if (i == TabIndex()) s += '*';
+    s += TabCaption(i);
+  }
   return s + "]";
 }
 

@@ -486,7 +486,9 @@ AnsiString TCustomListView::DescribeValue() const {
   AnsiString s = " [";
   for (int i = 0; i < items_->Count(); ++i) {
     TListItem* item = items_->items_[i];
-    s += (i ? "|" : "") + AnsiString(item->selected_ ? "*" : "") + item->caption_;
+    if (i) s += '|';
+    if (item->selected_) s += '*';
+    s += item->caption_;
     if (item->subItems_->Count()) s += "(" + item->subItems_->CommaText() + ")";
   }
   return s + "]";

@@ -450,8 +450,14 @@ AnsiString TCustomTreeView::DescribeValue() const {
   std::function<AnsiString(const std::vector<TTreeNode*>&)> level = [&](const std::vector<TTreeNode*>& nodes) {
     AnsiString s;
     for (size_t i = 0; i < nodes.size(); ++i) {
-      s += (i ? "|" : "") + AnsiString(nodes[i] == selected_ ? "*" : "") + nodes[i]->Text();
-      if (nodes[i]->HasChildren()) s += "{" + level(nodes[i]->children_) + "}";
+      if (i) s += '|';
+      if (nodes[i] == selected_) s += '*';
+      s += nodes[i]->Text();
+      if (nodes[i]->HasChildren()) {
+        s += '{';
+        s += level(nodes[i]->children_);
+        s += '}';
+      }
     }
     return s;
   };

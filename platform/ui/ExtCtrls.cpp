@@ -235,7 +235,10 @@ void TImage::Paint() {
   Canvas()->Draw(x, y, b);
 }
 
-AnsiString TImage::DescribeValue() const { return " " + picture_->Bitmap()->Describe(); }
+AnsiString TImage::DescribeValue() const {
+  const AnsiString bitmap = picture_->Bitmap()->Describe();
+  return " " + bitmap;
+}
 
 // ---------------------------------------------------------------- radio groups
 
@@ -386,7 +389,11 @@ void TCustomRadioGroup::CMEnabledChanged(TMessage& msg) {
 
 AnsiString TCustomRadioGroup::DescribeValue() const {
   AnsiString s = inherited::DescribeValue() + " [";
-  for (int i = 0; i < items_->Count(); ++i) s += (i ? "|" : "") + AnsiString(i == itemIndex_ ? "*" : "") + items_->Get(i);
+  for (int i = 0; i < items_->Count(); ++i) {
+    if (i) s += '|';
+    if (i == itemIndex_) s += '*';
+    s += items_->Get(i);
+  }
   return s + "]";
 }
 

@@ -79,7 +79,8 @@ void TGauge::Paint() {
 }
 
 AnsiString TGauge::DescribeValue() const {
-  return " " + IntToStr(progress_) + " of " + IntToStr(minValue_) + ".." + IntToStr(maxValue_) + " (" +
+  const AnsiString progress = IntToStr(progress_);
+  return " " + progress + " of " + IntToStr(minValue_) + ".." + IntToStr(maxValue_) + " (" +
          IntToStr(PercentDone()) + "%)";
 }
 

@@ -55,7 +55,8 @@ TRect IntersectRect(const TRect& a, const TRect& b) {
 }
 
 AnsiString RectToStr(const TRect& r) {
-  return "(" + IntToStr(r.Left) + "," + IntToStr(r.Top) + "," + IntToStr(r.Right) + "," + IntToStr(r.Bottom) + ")";
+  const AnsiString left = IntToStr(r.Left);
+  return "(" + left + "," + IntToStr(r.Top) + "," + IntToStr(r.Right) + "," + IntToStr(r.Bottom) + ")";
 }
 
 // ---------------------------------------------------------------- colours

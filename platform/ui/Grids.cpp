@@ -633,11 +633,14 @@ void TStringGrid::SetEditText(int col, int row, const AnsiString& value) {
 }
 
 AnsiString TStringGrid::DescribeValue() const {
-  AnsiString s = " " + IntToStr(ColCount()) + "x" + IntToStr(RowCount()) + " at " + IntToStr(Col()) + "," +
-                 IntToStr(Row()) + " [";
+  const AnsiString columns = IntToStr(ColCount());
+  AnsiString s = " " + columns + "x" + IntToStr(RowCount()) + " at " + IntToStr(Col()) + "," + IntToStr(Row()) + " [";
   for (int r = 0; r < RowCount(); ++r) {
     if (r) s += "|";
-    for (int c = 0; c < ColCount(); ++c) s += (c ? "," : "") + Cells(c, r);
+    for (int c = 0; c < ColCount(); ++c) {
+      if (c) s += ',';
+      s += Cells(c, r);
+    }
   }
   return s + "]";
 }

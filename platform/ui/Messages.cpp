@@ -30,10 +30,14 @@ constexpr KeyNameEntry kKeyNames[] = {
 AnsiString KeyName(Word key) {
   for (const auto& k : kKeyNames)
     if (k.Key == key) return k.Name;
-  if (key >= VK_F1 && key <= VK_F12) return "F" + IntToStr(key - VK_F1 + 1);
+  if (key >= VK_F1 && key <= VK_F12) {
+    const AnsiString number = IntToStr(key - VK_F1 + 1);
+    return "F" + number;
+  }
   if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return "Num" + IntToStr(key - VK_NUMPAD0);
   if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return AnsiString(1, static_cast<char>(key));
-  return "$" + IntToStr(key);
+  const AnsiString number = IntToStr(key);
+  return "$" + number;
 }
 
 Word KeyFromName(const AnsiString& name) {

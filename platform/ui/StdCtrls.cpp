@@ -534,7 +534,10 @@ void TCustomMemo::SystemChar(char ch) {
 
 AnsiString TCustomMemo::DescribeValue() const {
   AnsiString s = " [";
-  for (int i = 0; i < lines_->Count(); ++i) s += (i ? "|" : "") + lines_->Get(i);
+  for (int i = 0; i < lines_->Count(); ++i) {
+    if (i) s += '|';
+    s += lines_->Get(i);
+  }
   s += "]";
   if (ReadOnly()) s += " readonly";
   return s;
@@ -865,7 +868,11 @@ void TCustomListBox::Paint() {
 
 AnsiString TCustomListBox::DescribeValue() const {
   AnsiString s = " [";
-  for (int i = 0; i < Count(); ++i) s += (i ? "|" : "") + AnsiString(selected_[i] ? "*" : "") + items_->Get(i);
+  for (int i = 0; i < Count(); ++i) {
+    if (i) s += '|';
+    if (selected_[i]) s += '*';
+    s += items_->Get(i);
+  }
   return s + "] index " + IntToStr(itemIndex_);
 }
 

@@ -134,7 +134,11 @@ void TTabSet::Paint() {
 
 AnsiString TTabSet::DescribeValue() const {
   AnsiString s = " [";
-  for (int i = 0; i < tabs_->Count(); ++i) s += (i ? "|" : "") + AnsiString(i == tabIndex_ ? "*" : "") + tabs_->Get(i);
+  for (int i = 0; i < tabs_->Count(); ++i) {
+    if (i) s += '|';
+    if (i == tabIndex_) s += '*';
+    s += tabs_->Get(i);
+  }
   return s + "]";
 }
 

@@ -77,8 +77,13 @@ void CollectText(pugi::xml_node node, std::string& out) {
 // The pseudo-attributes of a declaration as its data text.
 std::string DeclarationData(pugi::xml_node decl) {
   std::string out;
-  for (pugi::xml_attribute a = decl.first_attribute(); a; a = a.next_attribute())
-    out += (out.empty() ? "" : " ") + std::string(a.name()) + "=\"" + a.value() + "\"";
+  for (pugi::xml_attribute a = decl.first_attribute(); a; a = a.next_attribute()) {
+    if (!out.empty()) out += ' ';
+    out += a.name();
+    out += "=\"";
+    out += a.value();
+    out += '"';
+  }
   return out;
 }
 

@@ -350,8 +350,10 @@ AnsiString TDeltaResolver::LineName(const Variant& nested, int line) {
   const TProgramTables& t = session_.Tables();
   Change c(session_, t.DetailTable, detailFields_, xkv::ProtocolPart(nested, line, "nested delta"));
   AnsiString name;
-  for (size_t i = t.MasterKeys.size(); i < t.DetailKeys.size(); ++i)
-    name += (name.empty() ? "" : " ") + xkv::Trim(c.OldOf(t.DetailKeys[i]).ToStr());
+  for (size_t i = t.MasterKeys.size(); i < t.DetailKeys.size(); ++i) {
+    if (!name.empty()) name += ' ';
+    name += xkv::Trim(c.OldOf(t.DetailKeys[i]).ToStr());
+  }
   return name;
 }
 

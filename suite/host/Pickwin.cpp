@@ -51,7 +51,10 @@ AnsiString ChooseItem(const AnsiString& caption, const AnsiString& text, const V
 
 AnsiString RowText(const Variant& row) {
   AnsiString text;
-  for (int c = row.LowBound(1); c <= row.HighBound(1); ++c) text += (text.empty() ? "" : " ") + row[c].ToStr();
+  for (int c = row.LowBound(1); c <= row.HighBound(1); ++c) {
+    if (!text.empty()) text += ' ';
+    text += row[c].ToStr();
+  }
   return text;
 }
 

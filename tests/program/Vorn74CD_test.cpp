@@ -71,7 +71,10 @@ protected:
     Texts rows;
     while (st.Step()) {
       AnsiString row;
-      for (int i = 0; i < columns; ++i) row += (i ? " " : "") + st.Text(i);
+      for (int i = 0; i < columns; ++i) {
+        if (i) row += ' ';
+        row += st.Text(i);
+      }
       rows.push_back(row);
     }
     return rows;

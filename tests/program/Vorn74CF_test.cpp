@@ -121,7 +121,10 @@ protected:
     suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadOnly);
     suite::appserver::TSqlStatement st = db.Prepare(sql);
     AnsiString rows;
-    while (st.Step()) rows += (rows.empty() ? "" : "|") + st.Text(0);
+    while (st.Step()) {
+      if (!rows.empty()) rows += '|';
+      rows += st.Text(0);
+    }
     return rows;
   }
   std::vector<AnsiString> Departments() const {

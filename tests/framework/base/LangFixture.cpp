@@ -43,10 +43,11 @@ TLangTestForm::TLangTestForm(TComponent* owner) : TForm(owner) {
   lblField = Make<TLabel>(dmMain, "lblField", this);
   lvReport = Make<TListView>(this, "lvReport", this);
   for (int i = 0; i < 3; ++i) {
-    lvReport->Columns()->Add()->SetCaption("c" + std::to_string(i));
+    const AnsiString number = std::to_string(i);
+    lvReport->Columns()->Add()->SetCaption("c" + number);
     TListItem* item = lvReport->Items()->Add();
-    item->SetCaption("i" + std::to_string(i));
-    item->SubItems()->Add("s" + std::to_string(i));
+    item->SetCaption("i" + number);
+    item->SubItems()->Add("s" + number);
   }
   tvTree = Make<TTreeView>(this, "tvTree", this);
   TTreeNode* r = tvTree->Items()->Add(nullptr, "r");

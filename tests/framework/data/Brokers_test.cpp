@@ -534,7 +534,10 @@ TEST_F(BrokersTest, RunHostJobHandsTheExtraArrayAndAnswersWhatTheHostWroteBack) 
 
 Variant NoticeData(int count) {
   std::vector<Variant> items;
-  for (int i = 0; i < count; ++i) items.emplace_back("d" + xkv::IntToStr(i));
+  for (int i = 0; i < count; ++i) {
+    const AnsiString number = xkv::IntToStr(i);
+    items.emplace_back("d" + number);
+  }
   return VarArrayOf(items);
 }
 

@@ -80,17 +80,23 @@ inline Variant SingleDefs() {
 inline Variant SingleRows(int count) {
   std::vector<Variant> rows;
   const char* names[] = {"c", "a", "b"};
-  for (int i = 1; i <= count; ++i)
-    rows.push_back(xkv::VarArrayOf({"M" + xkv::IntToStr(i), names[(i - 1) % 3], double((i - 1) % 3 + 1) * 1.5, "DEMO",
-                                    "U0", "G0", "20240101", "", "", 0.0, xkv::VarArrayOf({}),
+  for (int i = 1; i <= count; ++i) {
+    const AnsiString number = xkv::IntToStr(i);
+    rows.push_back(xkv::VarArrayOf({"M" + number, names[(i - 1) % 3], double((i - 1) % 3 + 1) * 1.5, "DEMO", "U0",
+                                    "G0", "20240101", "", "", 0.0, xkv::VarArrayOf({}),
                                     xkv::VarArrayOf({xkv::VarArrayOf({"E1"}), xkv::VarArrayOf({"E2"})})}));
+  }
   return xkv::VarArrayOf(rows);
 }
 
 // Colour rows [ID, edNAME]: the colour text of edNAME for every master.
 inline Variant ColorRows(int count) {
   std::vector<Variant> rows;
-  for (int i = 1; i <= count; ++i) rows.push_back(xkv::VarArrayOf({"M" + xkv::IntToStr(i), "bkcolor=" + xkv::IntToStr(i * 100)}));
+  for (int i = 1; i <= count; ++i) {
+    const AnsiString number = xkv::IntToStr(i);
+    const AnsiString colour = xkv::IntToStr(i * 100);
+    rows.push_back(xkv::VarArrayOf({"M" + number, "bkcolor=" + colour}));
+  }
   return xkv::VarArrayOf(rows);
 }
 

@@ -92,11 +92,13 @@ inline Variant MasterRows(int masters, int lines, double flag) {
   std::vector<Variant> rows;
   for (int m = 1; m <= masters; ++m) {
     std::vector<Variant> detail;
-    for (int l = 1; l <= lines; ++l)
-      detail.push_back(xkv::VarArrayOf({"000" + xkv::IntToStr(l), "I" + xkv::IntToStr(l), "DEMO", "U0", "G0",
-                                        "20240101", "", "", flag}));
-    rows.push_back(xkv::VarArrayOf({"M" + xkv::IntToStr(m), "Name" + xkv::IntToStr(m), "DEMO", "U0", "G0", "20240101",
-                                    "", "", flag, xkv::VarArrayOf(detail)}));
+    for (int l = 1; l <= lines; ++l) {
+      const AnsiString line = xkv::IntToStr(l);
+      detail.push_back(xkv::VarArrayOf({"000" + line, "I" + line, "DEMO", "U0", "G0", "20240101", "", "", flag}));
+    }
+    const AnsiString master = xkv::IntToStr(m);
+    rows.push_back(xkv::VarArrayOf({"M" + master, "Name" + master, "DEMO", "U0", "G0", "20240101", "", "", flag,
+                                    xkv::VarArrayOf(detail)}));
   }
   return xkv::VarArrayOf(rows);
 }

@@ -82,7 +82,8 @@ Variant DoubleRows(const std::vector<std::vector<const char*>>& lineNumbers) {
     AnsiString type = "T" + xkv::IntToStr(m + 1);
     std::vector<Variant> lines;
     for (size_t l = 0; l < lineNumbers[m].size(); ++l) {
-      std::vector<Variant> line = withSystem({"K1", type, lineNumbers[m][l], "I" + xkv::IntToStr(l + 1), ""});
+      const AnsiString item = xkv::IntToStr(l + 1);
+      std::vector<Variant> line = withSystem({"K1", type, lineNumbers[m][l], "I" + item, ""});
       line.push_back(VarArrayOf({VarArrayOf({"S1"})}));
       lines.push_back(VarArrayOf(line));
     }

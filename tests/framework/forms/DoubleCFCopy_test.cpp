@@ -87,7 +87,10 @@ protected:
     std::vector<AnsiString> rows;
     while (st.Step()) {
       AnsiString row;
-      for (int i = 0; i < st.ColumnCount(); ++i) row += (i ? "|" : "") + st.Text(i);
+      for (int i = 0; i < st.ColumnCount(); ++i) {
+        if (i) row += '|';
+        row += st.Text(i);
+      }
       rows.push_back(row);
     }
     return rows;

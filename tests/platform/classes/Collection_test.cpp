@@ -33,9 +33,10 @@ XKV_DEFINE_CLASS(TNamedItem, TCollectionItem)
 
 TEST(Collection, ItemsKeepTheirOrderAndIndex) {
   TCountingCollection c;
-  static_cast<TNamedItem*>(c.Add())->Caption = "a";
-  static_cast<TNamedItem*>(c.Add())->Caption = "b";
-  static_cast<TNamedItem*>(c.Insert(0))->Caption = "first";
+  const AnsiString captions[] = {"a", "b", "first"};
+  static_cast<TNamedItem*>(c.Add())->Caption = captions[0];
+  static_cast<TNamedItem*>(c.Add())->Caption = captions[1];
+  static_cast<TNamedItem*>(c.Insert(0))->Caption = captions[2];
   ASSERT_EQ(c.Count(), 3);
   EXPECT_EQ(c.Item(0)->Caption, "first");
   EXPECT_EQ(c.Item(2)->Index(), 2);

@@ -17,7 +17,8 @@ class TCounter : public TAutoObject {
 public:
   TCounter() {
     Method("Next", [this](VariantArgs& args) {
-      args[0] = args[0].AsInteger() + step_;  // var parameter written back
+      const Variant next = args[0].AsInteger() + step_;
+      args[0] = next;  // var parameter written back
       return Variant(true);
     });
     Property("Step", [this] { return Variant(step_); }, [this](const Variant& v) { step_ = v.AsInteger(); });

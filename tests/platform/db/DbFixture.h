@@ -31,9 +31,12 @@ inline Variant MasterRows(int masters, int lines) {
   std::vector<Variant> rows;
   for (int m = 1; m <= masters; ++m) {
     std::vector<Variant> detail;
-    for (int l = 1; l <= lines; ++l)
-      detail.push_back(VarArrayOf({AnsiString("000") + IntToStr(l), "I" + IntToStr(m) + "-" + IntToStr(l), m * 10.0 + l}));
-    rows.push_back(VarArrayOf({m, "M" + IntToStr(m), 0, VarArrayOf(detail)}));
+    const AnsiString master = IntToStr(m);
+    for (int l = 1; l <= lines; ++l) {
+      const AnsiString line = IntToStr(l);
+      detail.push_back(VarArrayOf({"000" + line, "I" + master + "-" + line, m * 10.0 + l}));
+    }
+    rows.push_back(VarArrayOf({m, "M" + master, 0, VarArrayOf(detail)}));
   }
   return VarArrayOf(rows);
 }
