@@ -39,9 +39,14 @@ const Variant& ProtocolPart(const Variant& array, int index, const char* what) {
 }
 
 void KeepPacketHeap() {
-  // Freed memory at the top of the heap up to this much stays with the process.
-  constexpr int kKeptHeapBytes = 64 * 1024 * 1024;
-  static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes) == 1;
+  // Freed memory at the top of the heap up to this much stays with the process: a data set of
+  // 100,000 documents with their lines takes about 80 MB, and taking freed memory back from the
+  // system costs a page fault per 4 KB (tens of microseconds each on a virtual machine).
+  constexpr int kKeptHeapBytes = 256 * 1024 * 1024;
+  // Blocks up to this size (the allocator's own upper bound for its adaptive threshold, which
+  // setting the trim threshold switches off) come from the heap, so large lists are reused too.
+  constexpr int kHeapBlockBytes = 32 * 1024 * 1024;
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes) == 1;
   (void)kept;
 }
 
