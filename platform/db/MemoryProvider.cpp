@@ -10,7 +10,7 @@ namespace xkv {
 TMemoryProvider::TMemoryProvider(const Variant& fields, const Variant& rows)
     : layout_(TLayout::FromPacket(fields)), fields_(fields) {
   ReadRows(*layout_, rows);
-  if (!rows.IsEmpty()) rows_ = rows.Elements();
+  if (!rows.IsEmpty()) rows_.assign(rows.Elements().begin(), rows.Elements().end());
 }
 
 std::vector<TMemoryProvider::Row> TMemoryProvider::ReadRows(const TLayout& layout, const Variant& rows) {

@@ -47,21 +47,40 @@ int TLayout::IndexOf(const AnsiString& name) const {
 
 // ---- TRecord
 
-TRecordPtr TRecord::Create(int columns, int nested) {
+void TRecord::CheckShape(int columns, int nested) {
   if (columns > UINT16_MAX || nested > UINT8_MAX) throw EDatabaseError("Too many columns in a record");
-  size_t bytes = sizeof(TRecord) + columns * sizeof(TStoredValue) + nested * sizeof(std::shared_ptr<TRecordList>);
-  auto* r = new (::operator new(bytes)) TRecord(columns, nested);
+}
+
+std::size_t TRecord::Bytes(int columns, int nested) {
+  return sizeof(TRecord) + columns * sizeof(TStoredValue) + nested * sizeof(std::shared_ptr<TRecordList>);
+}
+
+TRecordPtr TRecord::Construct(void* at, int columns, int nested, std::uint32_t slot) {
+  auto* r = new (at) TRecord(columns, nested, slot);
   std::uninitialized_value_construct_n(r->ColumnData(), columns);
   std::uninitialized_value_construct_n(r->NestedData(), nested);
   return TRecordPtr(r);
 }
 
-TStoredValue* TRecord::ColumnData() const {
-  return reinterpret_cast<TStoredValue*>(reinterpret_cast<std::uintptr_t>(this) + sizeof(TRecord));
+TRecordPtr TRecord::Create(int columns, int nested) {
+  CheckShape(columns, nested);
+  return Construct(::operator new(Bytes(columns, nested)), columns, nested, kAlone);
 }
 
-std::shared_ptr<TRecordList>* TRecord::NestedData() const {
-  return reinterpret_cast<std::shared_ptr<TRecordList>*>(ColumnData() + columns_);
+TRecordSlab* TRecord::CreateSlab(int columns, int nested, std::size_t count) {
+  CheckShape(columns, nested);
+  if (count >= kAlone) throw EDatabaseError("Too many records in a packet");
+  return new (::operator new(sizeof(TRecordSlab) + count * Bytes(columns, nested))) TRecordSlab{1};
+}
+
+TRecordPtr TRecord::CreateIn(TRecordSlab& slab, std::uint32_t slot, int columns, int nested) {
+  void* at = reinterpret_cast<char*>(&slab) + sizeof(TRecordSlab) + slot * Bytes(columns, nested);
+  ++slab.Live;
+  return Construct(at, columns, nested, slot);
+}
+
+void TRecord::ReleaseSlab(TRecordSlab& slab) noexcept {
+  if (--slab.Live == 0) ::operator delete(&slab);
 }
 
 namespace {
@@ -118,8 +137,11 @@ void TRecord::Release() noexcept {
 
 void TRecord::ReleaseWeak() noexcept {
   if (--weakRefs_ || refs_) return;
+  const std::uint32_t slot = slot_;
+  const std::size_t bytes = Bytes(columns_, nested_);
   this->~TRecord();
-  ::operator delete(this);
+  if (slot == kAlone) return ::operator delete(this);
+  ReleaseSlab(*reinterpret_cast<TRecordSlab*>(reinterpret_cast<char*>(this) - slot * bytes - sizeof(TRecordSlab)));
 }
 
 void TRecord::DestroyContents() noexcept {
@@ -130,16 +152,37 @@ void TRecord::DestroyContents() noexcept {
 
 // ---- Records and lists
 
-TRecordPtr NewRecord(const std::shared_ptr<const TLayout>& layout) {
-  TRecordPtr r = TRecord::Create(layout->Count(), layout->NestedCount());
-  std::span<std::shared_ptr<TRecordList>> nested = r->Nested();
-  for (const TColumnDef& c : layout->Columns())
+namespace {
+
+// Gives a new record its empty detail lists.
+void MakeDetailLists(const TLayout& layout, TRecord& r) {
+  std::span<std::shared_ptr<TRecordList>> nested = r.Nested();
+  for (const TColumnDef& c : layout.Columns())
     if (c.Nested) {
       auto list = std::make_shared<TRecordList>();
       list->Layout = c.Nested;
       nested.front() = std::move(list);
       nested = nested.subspan(1);
     }
+}
+
+}  // namespace
+
+TRecordPtr NewRecord(const std::shared_ptr<const TLayout>& layout) {
+  TRecordPtr r = TRecord::Create(layout->Count(), layout->NestedCount());
+  MakeDetailLists(*layout, *r);
+  return r;
+}
+
+TRecordBatch::TRecordBatch(const TLayout& layout, std::size_t count)
+    : layout_(layout), count_(count), slab_(TRecord::CreateSlab(layout.Count(), layout.NestedCount(), count)) {}
+
+TRecordBatch::~TRecordBatch() { TRecord::ReleaseSlab(*slab_); }
+
+TRecordPtr TRecordBatch::Next() {
+  if (made_ >= count_) throw EDatabaseError("Record batch is full");
+  TRecordPtr r = TRecord::CreateIn(*slab_, made_++, layout_.Count(), layout_.NestedCount());
+  MakeDetailLists(layout_, *r);
   return r;
 }
 
@@ -256,7 +299,7 @@ void LogChange(TRecordList& list, TRecord& record) {
 namespace {
 
 // The values of a packet row: a one-dimensional array of one value per column.
-const std::vector<Variant>& RowValues(const Variant& row, int columns) {
+std::span<const Variant> RowValues(const Variant& row, int columns) {
   if (!row.IsArray() || row.Bounds().size() != 1 || row.Elements().size() != static_cast<size_t>(columns))
     throw EDatabaseError("Invalid data packet row");
   return row.Elements();
@@ -271,9 +314,10 @@ int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& ro
   // Grown by at least half, so that packet after packet appends in amortised constant time.
   std::vector<TRecordPtr>& items = list->Items;
   if (items.capacity() < items.size() + n) items.reserve(std::max(items.size() + n, items.capacity() * 3 / 2));
+  TRecordBatch batch(layout, static_cast<size_t>(n));
   for (const Variant& row : rows.Elements()) {
-    const std::vector<Variant>& values = RowValues(row, layout.Count());
-    TRecordPtr r = NewRecord(list->Layout);
+    std::span<const Variant> values = RowValues(row, layout.Count());
+    TRecordPtr r = batch.Next();
     std::span<TStoredValue> columns = r->Columns();
     for (int c = 0; c < layout.Count(); ++c) {
       int ordinal = layout.NestedOrdinal(c);

@@ -106,11 +106,18 @@ private:
   TRecord* p_ = nullptr;
 };
 
+// Memory shared by the records read from one packet level: a count of the records still in it,
+// then the records. It goes when the last of them goes.
+struct TRecordSlab {
+  std::size_t Live;
+};
+
 // One record in one block: a small header, then its column values, then its detail lists (one per
-// data-set column in column order). Values of internal-calculated fields, which follow the columns
-// in the slots, and the original values of a changed record live in a side block made on demand.
+// data-set column in column order). The block stands alone or in a slab with the records read
+// beside it. Values of internal-calculated fields, which follow the columns in the slots, and the
+// original values of a changed record live in a side block made on demand.
 class TRecord {
-  // The header packs into 40 bytes: the counts and the side block first, the small fields last.
+  // The header packs into 48 bytes: the counts and the side block first, the small fields last.
   std::uint32_t refs_ = 0;
   std::uint32_t weakRefs_ = 0;
   struct Extra {
@@ -121,8 +128,14 @@ class TRecord {
   std::unique_ptr<Extra> extra_;
 
 public:
-  // A record of Null values whose detail lists are still empty pointers.
+  // A record of Null values whose detail lists are still empty pointers, in a block of its own.
   static TRecordPtr Create(int columns, int nested);
+  // The same in a slab made for `count` records of that shape; the caller holds one of the slab's
+  // Live counts until it made them.
+  static TRecordSlab* CreateSlab(int columns, int nested, std::size_t count);
+  static TRecordPtr CreateIn(TRecordSlab& slab, std::uint32_t slot, int columns, int nested);
+  // Gives up the caller's hold on a slab.
+  static void ReleaseSlab(TRecordSlab& slab) noexcept;
   TRecord(const TRecord&) = delete;
   TRecord& operator=(const TRecord&) = delete;
 
@@ -155,21 +168,31 @@ private:
   friend class TRecordPtr;
   friend class TRecordWeakPtr;
 
-  TRecord(int columns, int nested)
-      : nested_(static_cast<std::uint8_t>(nested)), columns_(static_cast<std::uint16_t>(columns)) {}
+  static constexpr std::uint32_t kAlone = UINT32_MAX;
+
+  TRecord(int columns, int nested, std::uint32_t slot)
+      : slot_(slot), nested_(static_cast<std::uint8_t>(nested)), columns_(static_cast<std::uint16_t>(columns)) {}
   ~TRecord() = default;
-  TStoredValue* ColumnData() const;
-  std::shared_ptr<TRecordList>* NestedData() const;
+  static std::size_t Bytes(int columns, int nested);
+  static void CheckShape(int columns, int nested);
+  static TRecordPtr Construct(void* at, int columns, int nested, std::uint32_t slot);
+  TStoredValue* ColumnData() const {
+    return reinterpret_cast<TStoredValue*>(reinterpret_cast<std::uintptr_t>(this) + sizeof(TRecord));
+  }
+  std::shared_ptr<TRecordList>* NestedData() const {
+    return reinterpret_cast<std::shared_ptr<TRecordList>*>(ColumnData() + columns_);
+  }
   Extra& MakeExtra();
   void Release() noexcept;
   void ReleaseWeak() noexcept;
   void DestroyContents() noexcept;
 
+  std::uint32_t slot_;   // place in its slab, or kAlone
   std::uint8_t nested_;
   std::uint16_t columns_;
 };
 
-static_assert(sizeof(TRecord) == 40);
+static_assert(sizeof(TRecord) == 48);
 
 inline TRecordPtr::TRecordPtr(TRecord* record) noexcept : p_(record) {
   if (p_) ++p_->refs_;
@@ -213,6 +236,23 @@ struct TRecordStore {
 
 // A new record of the layout: Null values and empty detail lists.
 TRecordPtr NewRecord(const std::shared_ptr<const TLayout>& layout);
+
+// Makes up to `count` new records of a layout in one slab (the records read from one packet level).
+class TRecordBatch {
+public:
+  TRecordBatch(const TLayout& layout, std::size_t count);
+  ~TRecordBatch();
+  TRecordBatch(const TRecordBatch&) = delete;
+  TRecordBatch& operator=(const TRecordBatch&) = delete;
+  // The next record, as NewRecord makes it; raises when all `count` were made.
+  TRecordPtr Next();
+
+private:
+  const TLayout& layout_;
+  std::size_t count_;
+  std::uint32_t made_ = 0;
+  TRecordSlab* slab_;
+};
 // Puts a record at the end of a list, or before another record of it (at the end when that record is
 // not in the list).
 void AppendRecord(const std::shared_ptr<TRecordList>& list, const TRecordPtr& record);

@@ -165,8 +165,8 @@ void Encode(const Variant& v, Output& out, int depth) {
     EncodeScalar(v, type, out);
     return;
   }
-  const std::vector<VarArrayBound>& bounds = v.Bounds();
-  const std::vector<Variant>& items = v.Elements();
+  std::span<const VarArrayBound> bounds = v.Bounds();
+  std::span<const Variant> items = v.Elements();
   if (v.ElementType() == varByte && bounds.size() == 1) {
     out.Put<std::uint8_t>(wtByteArray);
     out.Put<std::int32_t>(bounds[0].Low);
@@ -197,8 +197,8 @@ std::uint64_t EncodedSize(const Variant& v, int depth) {
     if (type == varOleStr) size += 2 * v.AsWideString().size();
     return size;
   }
-  const std::vector<VarArrayBound>& bounds = v.Bounds();
-  const std::vector<Variant>& items = v.Elements();
+  std::span<const VarArrayBound> bounds = v.Bounds();
+  std::span<const Variant> items = v.Elements();
   if (v.ElementType() == varByte && bounds.size() == 1) return 1 + 4 + 4 + items.size();
   std::uint64_t size = 1 + 2 + 1 + 8 * bounds.size();
   for (const Variant& item : items) size += EncodedSize(item, depth + 1);
@@ -356,7 +356,7 @@ private:
     VarArrayBound bounds = ByteArrayBounds(low, n);
     Spend(n);
     Variant v = VarArrayCreate({bounds}, varByte);
-    std::vector<Variant>& items = v.MutableElements();
+    std::span<Variant> items = v.MutableElements();
     for (std::uint32_t i = 0; i < n; ++i) items[i] = Variant::OfType(varByte, Get<std::uint8_t>());
     return v;
   }
@@ -375,11 +375,17 @@ private:
     }
     std::uint64_t count = ElementCount(bounds, Left());
     if (elementType == varVariant && dims == 1 && bounds[0].Low == 0) {
-      // The shape of every protocol array: its elements are decoded straight into their places.
-      std::vector<Variant> items;
-      items.reserve(std::min({count, valuesLeft_, static_cast<std::uint64_t>(ready_ - pos_)}));
-      for (std::uint64_t i = 0; i < count; ++i) items.push_back(Decode(depth + 1));
-      return VarArrayOf(std::move(items));
+      // The shape of every protocol array: its elements are gathered in the scratch list of its depth
+      // (kept from array to array), then moved into the array's block.
+      if (scratch_.size() <= static_cast<size_t>(depth)) scratch_.resize(depth + 1);
+      scratch_[depth].reserve(std::min({count, valuesLeft_, static_cast<std::uint64_t>(ready_ - pos_)}));
+      for (std::uint64_t i = 0; i < count; ++i) {
+        Variant item = Decode(depth + 1);   // may grow scratch_, so its list is looked up afterwards
+        scratch_[depth].push_back(std::move(item));
+      }
+      Variant array = VarArrayOfMoved(scratch_[depth]);
+      scratch_[depth].clear();
+      return array;
     }
     Need(count, "array larger than its frame");   // every element takes a byte: they must have come
     Variant v = VarArrayCreate(bounds, elementType);
@@ -412,6 +418,7 @@ private:
   size_t total_;
   int maxDepth_;
   std::uint64_t valuesLeft_;
+  std::vector<std::vector<Variant>> scratch_;   // elements of the arrays being decoded, by depth
 };
 
 // Reads a frame's length: the wait for its first byte is the idle time, the rest is frame time.

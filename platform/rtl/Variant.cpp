@@ -1,8 +1,10 @@
 // Variant values, conversions, arrays and late-bound calls.
 #include "platform/rtl/Variant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Dispatch.h"
@@ -37,6 +39,7 @@ const char* const kNotArray = "Variant is not an array";
 
 // Elements one variant array may hold; each dimension's length fits an Integer as well.
 constexpr Int64 kMaxArrayElements = INT32_MAX;
+constexpr size_t kMaxArrayDims = 64;
 
 // A dimension's bounds, refused when they are reversed or describe too many elements.
 const VarArrayBound& CheckedBound(const VarArrayBound& b) {
@@ -48,7 +51,7 @@ const VarArrayBound& CheckedBound(const VarArrayBound& b) {
 size_t DimLength(const VarArrayBound& b) { return static_cast<size_t>(static_cast<Int64>(b.High) - b.Low + 1); }
 
 // The element count of an array's bounds; raises when a dimension or the whole is out of range.
-size_t ArrayCount(const std::vector<VarArrayBound>& bounds) {
+size_t ArrayCount(std::span<const VarArrayBound> bounds) {
   Int64 count = 1;
   for (const VarArrayBound& b : bounds) {
     count *= static_cast<Int64>(DimLength(CheckedBound(b)));
@@ -123,7 +126,7 @@ Variant Variant::FromSingle(float value) {
 Variant Variant::FromError(Integer code) { return OfType(varError, code); }
 
 Word Variant::VarType() const {
-  if (arr_) return static_cast<Word>(varArray | arr_->ElementType);
+  if (arr_) return static_cast<Word>(varArray | arr_->ElementType());
   return type_;
 }
 
@@ -243,39 +246,63 @@ DispatchPtr Variant::AsDispatch() const {
 
 AnsiString Variant::ToStr() const { return type_ == varNull && !arr_ ? AnsiString() : AsString(); }
 
-const Variant::ArrayData& Variant::ConstArray() const {
-  if (!arr_) throw EVariantError(kNotArray);
-  return *arr_;
+// ---- Array blocks: the header, the bounds, then the elements.
+
+Variant::ArrayData* Variant::ArrayData::Allocate(Word elementType, std::span<const VarArrayBound> bounds, size_t count) {
+  if (bounds.size() > kMaxArrayDims) throw EVariantError("Variant array has too many dimensions");
+  void* block = ::operator new(ItemOffset(bounds.size()) + count * sizeof(Variant));
+  auto* a = new (block) ArrayData(elementType, static_cast<std::uint8_t>(bounds.size()), static_cast<std::uint32_t>(count));
+  std::uninitialized_copy(bounds.begin(), bounds.end(), a->BoundData());
+  return a;
 }
+
+Variant::ArrayData* Variant::ArrayData::Clone() const {
+  ArrayData* a = Allocate(elementType_, Bounds(), count_);
+  try {
+    std::uninitialized_copy(Items().begin(), Items().end(), a->ItemData());
+  } catch (...) {
+    ::operator delete(a);
+    throw;
+  }
+  return a;
+}
+
+void Variant::ArrayData::Destroy() noexcept {
+  std::destroy_n(ItemData(), count_);
+  this->~ArrayData();
+  ::operator delete(this);
+}
+
+void Variant::NotAnArray() { throw EVariantError(kNotArray); }
 
 Variant::ArrayData& Variant::MutableArray() {
   if (!arr_) throw EVariantError(kNotArray);
-  if (arr_.use_count() > 1) arr_ = std::make_shared<ArrayData>(*arr_);
+  if (arr_->Shared()) arr_ = ArrayRef(arr_->Clone());
   return *arr_;
 }
 
-int Variant::DimCount() const { return arr_ ? static_cast<int>(arr_->Bounds.size()) : 0; }
+int Variant::DimCount() const { return arr_ ? static_cast<int>(arr_->Bounds().size()) : 0; }
 
 int Variant::LowBound(int dim) const {
-  const ArrayData& a = ConstArray();
-  if (dim < 1 || dim > static_cast<int>(a.Bounds.size())) throw EVariantError(kIndexError);
-  return a.Bounds[dim - 1].Low;
+  std::span<const VarArrayBound> bounds = ConstArray().Bounds();
+  if (dim < 1 || dim > static_cast<int>(bounds.size())) throw EVariantError(kIndexError);
+  return bounds[dim - 1].Low;
 }
 
 int Variant::HighBound(int dim) const {
-  const ArrayData& a = ConstArray();
-  if (dim < 1 || dim > static_cast<int>(a.Bounds.size())) throw EVariantError(kIndexError);
-  return a.Bounds[dim - 1].High;
+  std::span<const VarArrayBound> bounds = ConstArray().Bounds();
+  if (dim < 1 || dim > static_cast<int>(bounds.size())) throw EVariantError(kIndexError);
+  return bounds[dim - 1].High;
 }
 
-Word Variant::ElementType() const { return ConstArray().ElementType; }
+Word Variant::ElementType() const { return ConstArray().ElementType(); }
 
 size_t Variant::Offset(const int* idx, size_t n) const {
-  const ArrayData& a = ConstArray();
-  if (n != a.Bounds.size()) throw EVariantError(kIndexError);
+  std::span<const VarArrayBound> bounds = ConstArray().Bounds();
+  if (n != bounds.size()) throw EVariantError(kIndexError);
   size_t offset = 0;
   for (size_t d = 0; d < n; ++d) {
-    const VarArrayBound& b = a.Bounds[d];
+    const VarArrayBound& b = bounds[d];
     if (idx[d] < b.Low || idx[d] > b.High) throw EVariantError(kIndexError);
     offset = offset * DimLength(b) + static_cast<size_t>(static_cast<Int64>(idx[d]) - b.Low);
   }
@@ -284,39 +311,39 @@ size_t Variant::Offset(const int* idx, size_t n) const {
 
 Variant& Variant::operator[](int index) {
   size_t off = Offset(&index, 1);
-  return MutableArray().Items[off];
+  return MutableArray().Items()[off];
 }
 
 const Variant& Variant::operator[](int index) const {
   size_t off = Offset(&index, 1);  // raises before the array is touched
-  return arr_->Items[off];
+  return arr_->Items()[off];
 }
 
 Variant& Variant::At(std::initializer_list<int> indices) {
   size_t off = Offset(indices.begin(), indices.size());
-  return MutableArray().Items[off];
+  return MutableArray().Items()[off];
 }
 
 const Variant& Variant::At(std::initializer_list<int> indices) const {
   size_t off = Offset(indices.begin(), indices.size());
-  return arr_->Items[off];
+  return arr_->Items()[off];
 }
 
 void Variant::Redim(int high) {
-  ArrayData& a = MutableArray();
-  VarArrayBound& last = a.Bounds.back();
-  if (a.Bounds.size() != 1) throw EVariantError("Variant array cannot be resized");
-  size_t count = DimLength(CheckedBound({last.Low, high}));
-  last.High = high;
-  Variant fill = a.ElementType == varVariant ? Variant() : Variant::OfType(varInteger, 0);
-  a.Items.resize(count, fill);
+  const ArrayData& a = ConstArray();
+  if (a.Bounds().size() != 1) throw EVariantError("Variant array cannot be resized");
+  const VarArrayBound bound = CheckedBound({a.Bounds()[0].Low, high});
+  const size_t count = DimLength(bound), kept = std::min(count, a.Items().size());
+  const Variant fill = a.ElementType() == varVariant ? Variant() : Variant::OfType(varInteger, 0);
+  ArrayRef resized(ArrayData::Allocate(a.ElementType(), std::span(&bound, 1), count));
+  std::span<Variant> items = resized->Items();
+  std::uninitialized_value_construct(items.begin(), items.end());
+  std::copy_n(a.Items().begin(), kept, items.begin());
+  std::fill(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end(), fill);
+  arr_ = std::move(resized);
 }
 
-const std::vector<Variant>& Variant::Elements() const { return ConstArray().Items; }
-
-std::vector<Variant>& Variant::MutableElements() { return MutableArray().Items; }
-
-const std::vector<VarArrayBound>& Variant::Bounds() const { return ConstArray().Bounds; }
+std::span<Variant> Variant::MutableElements() { return MutableArray().Items(); }
 
 Variant Variant::Invoke(const AnsiString& name, InvokeKind kind, VariantArgs& args) const {
   DispatchPtr d = (!arr_ && type_ == varDispatch) ? std::get<DispatchPtr>(data_) : nullptr;
@@ -358,13 +385,12 @@ bool Variant::operator==(const Variant& o) const {
 bool Variant::Identical(const Variant& o) const {
   if (VarType() != o.VarType()) return false;
   if (arr_) {
-    if (arr_->Bounds.size() != o.arr_->Bounds.size() || arr_->Items.size() != o.arr_->Items.size()) return false;
-    for (size_t d = 0; d < arr_->Bounds.size(); ++d)
-      if (arr_->Bounds[d].Low != o.arr_->Bounds[d].Low || arr_->Bounds[d].High != o.arr_->Bounds[d].High)
-        return false;
-    for (size_t i = 0; i < arr_->Items.size(); ++i)
-      if (!arr_->Items[i].Identical(o.arr_->Items[i])) return false;
-    return true;
+    std::span<const VarArrayBound> a = arr_->Bounds(), b = o.arr_->Bounds();
+    auto sameBound = [](const VarArrayBound& x, const VarArrayBound& y) { return x.Low == y.Low && x.High == y.High; };
+    if (!std::equal(a.begin(), a.end(), b.begin(), b.end(), sameBound)) return false;
+    std::span<const Variant> x = arr_->Items(), y = o.arr_->Items();
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](const Variant& p, const Variant& q) { return p.Identical(q); });
   }
   return data_ == o.data_;
 }
@@ -377,8 +403,10 @@ Variant VarArrayCreate(const std::vector<VarArrayBound>& bounds, Word elementTyp
   if (IsIntegerType(elementType)) fill = Variant::OfType(elementType, 0);
   else if (elementType == varCurrency) fill = Variant::FromCurrency(Currency());
   else if (IsFloatType(elementType)) fill = Variant(0.0);
-  v.arr_ = std::make_shared<Variant::ArrayData>(
-      Variant::ArrayData{elementType, bounds, std::vector<Variant>(count, fill)});
+  v.arr_ = Variant::ArrayRef(Variant::ArrayData::Allocate(elementType, bounds, count));
+  std::span<Variant> items = v.arr_->Items();
+  std::uninitialized_value_construct(items.begin(), items.end());
+  std::fill(items.begin(), items.end(), fill);
   return v;
 }
 
@@ -386,11 +414,15 @@ Variant VarArrayCreate(std::initializer_list<VarArrayBound> bounds, Word element
   return VarArrayCreate(std::vector<VarArrayBound>(bounds), elementType);
 }
 
-Variant VarArrayOf(std::vector<Variant> items) {
-  std::vector<VarArrayBound> bounds{{0, static_cast<int>(items.size()) - 1}};
-  ArrayCount(bounds);
+Variant VarArrayOf(std::vector<Variant> items) { return VarArrayOfMoved(items); }
+
+Variant VarArrayOfMoved(std::span<Variant> items) {
+  static_assert(std::is_nothrow_move_constructible_v<Variant>);
+  if (items.size() > static_cast<size_t>(kMaxArrayElements)) throw EVariantError("Variant array too large");
+  const VarArrayBound bound{0, static_cast<int>(items.size()) - 1};
   Variant v;
-  v.arr_ = std::make_shared<Variant::ArrayData>(Variant::ArrayData{varVariant, std::move(bounds), std::move(items)});
+  v.arr_ = Variant::ArrayRef(Variant::ArrayData::Allocate(varVariant, std::span(&bound, 1), items.size()));
+  std::uninitialized_move(items.begin(), items.end(), v.arr_->Items().begin());
   return v;
 }
 

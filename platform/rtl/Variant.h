@@ -2,8 +2,11 @@
 // 8-bit and wide texts, dispatch objects and arrays with bounds), with the original's conversion rules.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -76,7 +79,7 @@ public:
   Word VarType() const;
   bool IsEmpty() const { return type_ == varEmpty && !arr_; }
   bool IsNull() const { return type_ == varNull; }
-  bool IsArray() const { return arr_ != nullptr; }
+  bool IsArray() const { return static_cast<bool>(arr_); }
   bool IsNumeric() const;   // integer, float, currency and boolean types
   bool IsString() const { return type_ == varString || type_ == varOleStr; }
 
@@ -106,9 +109,9 @@ public:
   void Redim(int high);
   // Bulk access for encoders: the elements in storage order (the last index varies fastest) and the
   // bounds of each dimension. Raise EVariantError when this is no array.
-  const std::vector<Variant>& Elements() const;
-  std::vector<Variant>& MutableElements();
-  const std::vector<VarArrayBound>& Bounds() const;
+  std::span<const Variant> Elements() const;
+  std::span<Variant> MutableElements();
+  std::span<const VarArrayBound> Bounds() const;
   // The text of a varString value without a copy; nil for any other value.
   const AnsiString* StringPtr() const { return arr_ || type_ != varString ? nullptr : std::get_if<AnsiString>(&data_); }
 
@@ -124,14 +127,38 @@ public:
   // Same type and same value, arrays element by element.
   bool Identical(const Variant& other) const;
 
-  // Shared array data (copied on write, so copies behave as values).
-  struct ArrayData;
+  // Shared array data: bounds and elements in one block that counts its references (copied on
+  // write, so copies behave as values).
+  class ArrayData;
 
 private:
+  // An owning reference to array data.
+  class ArrayRef {
+  public:
+    ArrayRef() noexcept = default;
+    explicit ArrayRef(ArrayData* fresh) noexcept : p_(fresh) {}   // takes over the block's first reference
+    ArrayRef(const ArrayRef& other) noexcept;
+    ArrayRef(ArrayRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    ArrayRef& operator=(ArrayRef other) noexcept {
+      std::swap(p_, other.p_);
+      return *this;
+    }
+    ~ArrayRef();
+    ArrayData* get() const noexcept { return p_; }
+    ArrayData* operator->() const noexcept { return p_; }
+    ArrayData& operator*() const noexcept { return *p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+
+  private:
+    ArrayData* p_ = nullptr;
+  };
+
   friend Variant VarArrayCreate(std::initializer_list<VarArrayBound>, Word);
   friend Variant VarArrayCreate(const std::vector<VarArrayBound>&, Word);
   friend Variant VarArrayOf(std::vector<Variant> items);
+  friend Variant VarArrayOfMoved(std::span<Variant> items);
   [[noreturn]] void CastError(Word to) const;
+  [[noreturn]] static void NotAnArray();
   Int64 IntegerValue(Word to) const;
   ArrayData& MutableArray();
   const ArrayData& ConstArray() const;
@@ -139,23 +166,77 @@ private:
 
   Word type_ = varEmpty;
   std::variant<std::monostate, Int64, double, AnsiString, WideString, DispatchPtr> data_;
-  std::shared_ptr<ArrayData> arr_;
+  ArrayRef arr_;
 };
 
-struct Variant::ArrayData {
-  Word ElementType;
-  std::vector<VarArrayBound> Bounds;
-  std::vector<Variant> Items;
+class Variant::ArrayData {
+public:
+  // A block for the bounds and count elements, the elements not yet made; raises EVariantError when
+  // the bounds have too many dimensions.
+  static ArrayData* Allocate(Word elementType, std::span<const VarArrayBound> bounds, size_t count);
+  // A block with copies of this one's bounds and elements, its only reference held by the caller.
+  ArrayData* Clone() const;
+  // Destroys the elements and frees the block.
+  void Destroy() noexcept;
+
+  std::span<VarArrayBound> Bounds() noexcept { return {BoundData(), dims_}; }
+  std::span<const VarArrayBound> Bounds() const noexcept { return {BoundData(), dims_}; }
+  std::span<Variant> Items() noexcept { return {ItemData(), count_}; }
+  std::span<const Variant> Items() const noexcept { return {ItemData(), count_}; }
+  Word ElementType() const noexcept { return elementType_; }
+  bool Shared() const noexcept { return refs_.load(std::memory_order_acquire) > 1; }
+
+  void AddRef() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() noexcept {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
+  }
+
+private:
+  ArrayData(Word elementType, std::uint8_t dims, std::uint32_t count) noexcept
+      : elementType_(elementType), dims_(dims), count_(count) {}
+  static constexpr size_t ItemOffset(size_t dims) noexcept {
+    size_t end = sizeof(ArrayData) + dims * sizeof(VarArrayBound);
+    return (end + alignof(Variant) - 1) / alignof(Variant) * alignof(Variant);
+  }
+  VarArrayBound* BoundData() const noexcept {
+    return reinterpret_cast<VarArrayBound*>(reinterpret_cast<std::uintptr_t>(this) + sizeof(ArrayData));
+  }
+  Variant* ItemData() const noexcept {
+    return reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(this) + ItemOffset(dims_));
+  }
+
+  std::atomic<std::uint32_t> refs_{1};
+  Word elementType_;
+  std::uint8_t dims_;
+  std::uint32_t count_;
 };
+
+inline Variant::ArrayRef::ArrayRef(const ArrayRef& other) noexcept : p_(other.p_) {
+  if (p_) p_->AddRef();
+}
+
+inline Variant::ArrayRef::~ArrayRef() {
+  if (p_) p_->Release();
+}
+
+inline const Variant::ArrayData& Variant::ConstArray() const {
+  if (!arr_) [[unlikely]] NotAnArray();
+  return *arr_;
+}
+
+inline std::span<const Variant> Variant::Elements() const { return ConstArray().Items(); }
+
+inline std::span<const VarArrayBound> Variant::Bounds() const { return ConstArray().Bounds(); }
 
 extern const Variant Unassigned;
 extern const Variant NullVariant;
 
 Variant VarArrayCreate(std::initializer_list<VarArrayBound> bounds, Word elementType = varVariant);
 Variant VarArrayCreate(const std::vector<VarArrayBound>& bounds, Word elementType = varVariant);
-// A one-dimensional array of variants with bounds 0 to n-1; the items move into it when the caller
-// hands them over (std::move), so rows built in a vector become a packet without a copy.
+// A one-dimensional array of variants with bounds 0 to n-1.
 Variant VarArrayOf(std::vector<Variant> items);
+// The same, the items moved out of the span (which keeps them as moved-from values).
+Variant VarArrayOfMoved(std::span<Variant> items);
 Variant VarByteArray(const std::string& bytes);
 std::string VarByteArrayBytes(const Variant& v);
 

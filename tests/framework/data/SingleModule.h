@@ -70,7 +70,7 @@ inline Variant SingleDefs() {
   using xkv::PacketFieldDef;
   Variant master = WithSystemColumns({PacketFieldDef("ID", xkv::ftString, 4, true),
                                       PacketFieldDef("NAME", xkv::ftString, 20), PacketFieldDef("QTY", xkv::ftFloat)});
-  std::vector<Variant> defs(master.Elements());
+  std::vector<Variant> defs(master.Elements().begin(), master.Elements().end());
   defs.push_back(PacketFieldDef("LINES", xkv::ftDataSet, 0, false, xkv::VarArrayOf({PacketFieldDef("LK", xkv::ftString, 4)})));
   defs.push_back(PacketFieldDef("EXT", xkv::ftDataSet, 0, false, xkv::VarArrayOf({PacketFieldDef("EK", xkv::ftString, 4)})));
   return xkv::VarArrayOf(defs);

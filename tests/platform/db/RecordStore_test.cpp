@@ -1,11 +1,14 @@
 // Records as single blocks: their references (a weak one expires with the last owning one, also when a
-// detail list outlives its master), their slots past the columns and their original values.
+// detail list outlives its master; records read from one packet share memory but go one by one),
+// their slots past the columns and their original values.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "platform/db/RecordStore.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace xkv {
 namespace {
@@ -41,6 +44,37 @@ TEST(RecordStoreTest, WeakReferencesExpireWithTheLastOwnerEvenWhenADetailListOut
   EXPECT_EQ(lines->Items.front()->Columns()[1].ToVariant().AsString(), "a line text longer than twelve bytes");
   line.reset();
   lines.reset();
+}
+
+// The packet rows of a master with lines, as a data set reads them.
+Variant PacketRows(int masters) {
+  std::vector<Variant> rows;
+  for (int m = 0; m < masters; ++m) {
+    Variant lines = VarArrayOf({VarArrayOf({1, "a line text longer than twelve bytes"}), VarArrayOf({2, "short"})});
+    rows.push_back(VarArrayOf({m, lines, "master " + IntToStr(m)}));
+  }
+  return VarArrayOf(rows);
+}
+
+TEST(RecordStoreTest, RecordsReadFromOnePacketGoOneByOneInAnyOrder) {
+  auto list = std::make_shared<TRecordList>();
+  list->Layout = MasterLayout();
+  EXPECT_EQ(AppendPacketRows(list, PacketRows(4)), 4);
+  std::vector<TRecordPtr> masters = list->Items;
+  TRecordWeakPtr second(masters[1].get());
+  std::shared_ptr<TRecordList> lines = masters[2]->Nested()[0];
+  TRecordPtr line = lines->Items[1];
+  ClearRecords(*list);
+  masters[0].reset();
+  masters[3].reset();
+  masters[1].reset();
+  EXPECT_TRUE(second.expired());
+  EXPECT_EQ(masters[2]->Columns()[2].ToVariant().AsString(), "master 2") << "a record outlives the others of its packet";
+  masters[2].reset();
+  EXPECT_EQ(lines->Items[0]->Columns()[1].ToVariant().AsString(), "a line text longer than twelve bytes");
+  lines.reset();
+  EXPECT_EQ(line->Columns()[1].ToVariant().AsString(), "short") << "a line outlives its master and its list";
+  EXPECT_THROW(AppendPacketRows(list, VarArrayOf({VarArrayOf({1, Unassigned})})), EDatabaseError);
 }
 
 TEST(RecordStoreTest, SlotsPastTheColumnsAndOriginalValuesLiveBesideTheColumns) {

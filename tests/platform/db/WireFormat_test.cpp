@@ -165,7 +165,8 @@ TEST(WireFormat, AStreamedFrameHasTheBytesOfTheWholeFrame) {
   EXPECT_TRUE(DecodeVariant(received).Identical(sent));
 
   // A value that cannot travel raises before anything is sent, whatever comes before it.
-  std::vector<Variant> rows = ManyRows().Elements();
+  const Variant many = ManyRows();
+  std::vector<Variant> rows(many.Elements().begin(), many.Elements().end());
   rows.push_back(VarArrayOf({Variant(DispatchPtr(std::make_shared<Dummy>()))}));
   EXPECT_THROW(SendFrame(fds[0], VarArrayOf(rows), buffer), EDatabaseError);
   close(fds[0]);

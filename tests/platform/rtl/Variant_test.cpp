@@ -81,6 +81,43 @@ TEST(Variant, CopiesOfArraysAreIndependent) {
   EXPECT_EQ(b[0].AsInteger(), 9);
 }
 
+TEST(Variant, ResizingKeepsTheElementsThatRemainAndLeavesCopiesAlone) {
+  Variant a = VarArrayCreate({{1, 3}});
+  a[1] = "a long text that is kept on the heap";
+  a[3] = 3;
+  const Variant before = a;
+  a.Redim(4);
+  EXPECT_EQ(a.HighBound(1), 4);
+  EXPECT_EQ(a[1].AsString(), "a long text that is kept on the heap");
+  EXPECT_EQ(a[3].AsInteger(), 3);
+  EXPECT_TRUE(a[4].IsEmpty());
+  a.Redim(1);
+  EXPECT_EQ(a[1].AsString(), "a long text that is kept on the heap");
+  EXPECT_THROW(a[2], EVariantError);
+  EXPECT_EQ(before.HighBound(1), 3);
+  EXPECT_EQ(before[3].AsInteger(), 3);
+  Variant bytes = VarArrayCreate({{0, 0}}, varByte);
+  bytes.Redim(2);
+  EXPECT_EQ(bytes[2].AsInteger(), 0);
+  Variant grid = VarArrayCreate({{0, 1}, {0, 1}});
+  EXPECT_THROW(grid.Redim(3), EVariantError);
+}
+
+TEST(Variant, CopiesOfMultiDimensionalArraysAreIndependentAndDimensionsAreLimited) {
+  Variant m = VarArrayCreate({{1, 2}, {-1, 0}, {0, 2}});
+  m.At({2, 0, 2}) = "x";
+  Variant copy = m;
+  copy.At({2, 0, 2}) = "y";
+  EXPECT_EQ(m.At({2, 0, 2}).AsString(), "x");
+  EXPECT_EQ(copy.LowBound(2), -1);
+  EXPECT_EQ(copy.HighBound(3), 2);
+  EXPECT_FALSE(m.Identical(copy));
+  copy.At({2, 0, 2}) = "x";
+  EXPECT_TRUE(m.Identical(copy));
+  EXPECT_NO_THROW(VarArrayCreate(std::vector<VarArrayBound>(64, {0, 0})));
+  EXPECT_THROW(VarArrayCreate(std::vector<VarArrayBound>(65, {0, 0})), EVariantError);
+}
+
 TEST(Variant, ArraysOfHandedOverItemsKeepThemAndStayIndependent) {
   std::vector<Variant> items{Variant("a long text that is kept on the heap"), Variant(2)};
   const std::vector<Variant> kept = items;
