@@ -374,6 +374,9 @@ private:
       bounds.push_back({low, high});
     }
     std::uint64_t count = ElementCount(bounds, Left());
+    // Every element is a value: an array of more elements than values left is refused before they are
+    // made or their bytes awaited.
+    if (count > valuesLeft_) Malformed("too many values");
     if (elementType == varVariant && dims == 1 && bounds[0].Low == 0) {
       // The shape of every protocol array: its elements are gathered in the scratch list of its depth
       // (kept from array to array), then moved into the array's block.

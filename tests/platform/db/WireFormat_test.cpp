@@ -1,6 +1,7 @@
 // The socket encoding of variant trees: exact round trips, refused values, malformed frames.
 #include "platform/db/WireFormat.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -248,6 +249,33 @@ TEST(WireFormat, TheReceiversLimitsCapDepthAndValues) {
   TWireLimits shallow;
   shallow.MaxDepth = 9;
   EXPECT_THROW(DecodeStreamed(EncodeVariant(nested), shallow), EDatabaseError);
+}
+
+TEST(WireFormat, AnArrayCountOverTheValueCapIsRefusedBeforeItsElementsCome) {
+  // An array of 900,000 integers in a frame of 1 MB: its header and a part of its elements arrive,
+  // then the peer stays silent. The count alone is over the cap, so the receiver neither waits for
+  // the rest of the elements nor makes room for all of them.
+  TWireLimits limits;
+  limits.MaxValues = 1000;
+  limits.FrameMs = 2000;
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const std::uint32_t declared = 1u << 20;
+  const std::string start = std::string(reinterpret_cast<const char*>(&declared), 4) +
+                            std::string("\x40\x03\x00\x01", 4) + Int32Bytes(0) + Int32Bytes(899999) +
+                            std::string(300000, '\0');
+  std::thread writer([&] { send(fds[0], start.data(), start.size(), MSG_NOSIGNAL); });
+  Variant value;
+  std::string buffer;
+  try {
+    ReceiveFrame(fds[1], value, limits, buffer);
+    ADD_FAILURE() << "accepted";
+  } catch (const EDatabaseError& e) {
+    EXPECT_THAT(e.Message(), ::testing::HasSubstr("too many values"));
+  }
+  close(fds[1]);
+  writer.join();
+  close(fds[0]);
 }
 
 TEST(WireFormat, BuffersReusedFromFrameToFrameCarryEachFrameWhole) {
