@@ -213,7 +213,8 @@ TEST_F(FlagTest, SavingAMasterSettlesItsFlagAndThoseOfAllItsChangedLines) {
     xkv::TClientDataSet* lines = module->cdsBody1;
     for (lines->First(); !lines->Eof(); lines->Next()) {
       lines->Edit();
-      lines->FieldByName("ITEM")->SetAsString("X" + Text(lines, "LNO"));
+      const AnsiString number = Text(lines, "LNO");
+      lines->FieldByName("ITEM")->SetAsString("X" + number);
       lines->Post();
     }
     EXPECT_EQ(Text(lines, "FLAG"), "-3");
