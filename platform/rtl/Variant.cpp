@@ -125,10 +125,6 @@ Variant Variant::FromSingle(float value) {
 
 Variant Variant::FromError(Integer code) { return OfType(varError, code); }
 
-Word Variant::VarType() const {
-  if (arr_) return static_cast<Word>(varArray | arr_->ElementType());
-  return type_;
-}
 
 bool Variant::IsNumeric() const {
   return !arr_ && (IsIntegerType(type_) || IsFloatType(type_) || type_ == varCurrency);
@@ -167,9 +163,7 @@ Integer Variant::AsInteger() const {
   return static_cast<Integer>(v);
 }
 
-Int64 Variant::AsInt64() const { return IntegerValue(varInt64); }
-
-double Variant::AsDouble() const {
+double Variant::DoubleValue() const {
   if (arr_) CastError(varDouble);
   if (type_ == varEmpty) return 0.0;
   if (IsIntegerType(type_)) return static_cast<double>(std::get<Int64>(data_));

@@ -76,7 +76,7 @@ public:
   static Variant FromSingle(float value);
   static Variant FromError(Integer code);
 
-  Word VarType() const;
+  Word VarType() const;     // inline below
   bool IsEmpty() const { return type_ == varEmpty && !arr_; }
   bool IsNull() const { return type_ == varNull; }
   bool IsArray() const { return static_cast<bool>(arr_); }
@@ -85,7 +85,7 @@ public:
 
   // Conversions by the variant rules; a failed conversion raises EVariantError.
   Integer AsInteger() const;
-  Int64 AsInt64() const;
+  Int64 AsInt64() const;   // inline below: the held integer or double comes without a call
   double AsDouble() const;
   Currency AsCurrency() const;
   bool AsBoolean() const;
@@ -160,6 +160,7 @@ private:
   [[noreturn]] void CastError(Word to) const;
   [[noreturn]] static void NotAnArray();
   Int64 IntegerValue(Word to) const;
+  double DoubleValue() const;
   ArrayData& MutableArray();
   const ArrayData& ConstArray() const;
   size_t Offset(const int* idx, size_t n) const;
@@ -225,6 +226,23 @@ inline const Variant::ArrayData& Variant::ConstArray() const {
 }
 
 inline std::span<const Variant> Variant::Elements() const { return ConstArray().Items(); }
+
+inline Word Variant::VarType() const {
+  if (arr_) return static_cast<Word>(varArray | arr_->ElementType());
+  return type_;
+}
+
+inline Int64 Variant::AsInt64() const {
+  const Int64* held = std::get_if<Int64>(&data_);
+  if (held && !arr_ && type_ != varCurrency) return *held;
+  return IntegerValue(varInt64);
+}
+
+inline double Variant::AsDouble() const {
+  const double* held = std::get_if<double>(&data_);
+  if (held && !arr_) return *held;
+  return DoubleValue();
+}
 
 inline std::span<const VarArrayBound> Variant::Bounds() const { return ConstArray().Bounds(); }
 
