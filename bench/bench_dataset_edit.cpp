@@ -64,8 +64,9 @@ PhaseTimes Run(int n) {
   for (int i = 0; i < n; ++i) {
     ds->Append();
     id->SetAsInteger(i);
-    code->SetAsString("C" + IntToStr(i % 1000));
-    name->SetAsString("Record number " + IntToStr(i));
+    const AnsiString number = IntToStr(i), codeNumber = IntToStr(i % 1000);
+    code->SetAsString("C" + codeNumber);
+    name->SetAsString("Record number " + number);
     qty->SetAsFloat(i * 0.5);
     flag->SetAsInteger(i % 3);
     ds->Post();
@@ -85,7 +86,8 @@ PhaseTimes Run(int n) {
     if (i % 10) continue;
     ds->Edit();
     qty->SetAsFloat(-1.0);
-    name->SetAsString("Edited " + IntToStr(i));
+    const AnsiString number = IntToStr(i);
+    name->SetAsString("Edited " + number);
     ds->Post();
   }
   t[3] = watch.Lap();
