@@ -39,7 +39,10 @@ struct PlainMaster {
 // The values of master m and its line l, shared by both forms.
 std::string Name(int m) { return "Master " + std::to_string(m); }
 std::string Lno(int l) { return "000" + std::to_string(l); }
-std::string Item(int m, int l) { return "I" + std::to_string(m) + "-" + std::to_string(l); }
+std::string Item(int m, int l) {
+  const std::string master = std::to_string(m);
+  return "I" + master + "-" + std::to_string(l);
+}
 double Qty(int m, int l) { return m * 10.0 + l; }
 
 Variant Fields() {

@@ -114,8 +114,9 @@ void SendEncodedFrame(int socket, const std::string& frame);
 bool ReceiveFrameBytes(int socket, std::string& bytes, const TWireLimits& limits = {});
 bool ReceiveFrame(int socket, Variant& value, const TWireLimits& limits = {});
 // Decodes the frame while its bytes arrive, through the buffer (reused from call to call): the
-// decoding of the first values overlaps the sending of the last. A malformed frame raises as soon
-// as it shows, leaving the rest of its bytes unread (the connection is then of no further use).
+// decoding of the first values overlaps the sending of the last. A malformed frame raises once the
+// piece that shows it has arrived (pieces of up to 64 KB), leaving the rest of its bytes unread (the
+// connection is then of no further use).
 bool ReceiveFrame(int socket, Variant& value, const TWireLimits& limits, std::string& buffer);
 
 }  // namespace xkv
