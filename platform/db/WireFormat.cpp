@@ -381,7 +381,7 @@ private:
       // The shape of every protocol array: its elements are gathered in the scratch list of its depth
       // (kept from array to array), then moved into the array's block.
       if (scratch_.size() <= static_cast<size_t>(depth)) scratch_.resize(depth + 1);
-      scratch_[depth].reserve(std::min({count, valuesLeft_, static_cast<std::uint64_t>(ready_ - pos_)}));
+      scratch_[depth].reserve(std::min(count, static_cast<std::uint64_t>(ready_ - pos_)));
       for (std::uint64_t i = 0; i < count; ++i) {
         Variant item = Decode(depth + 1);   // may grow scratch_, so its list is looked up afterwards
         scratch_[depth].push_back(std::move(item));

@@ -270,7 +270,7 @@ void Variant::ArrayData::Destroy() noexcept {
 void Variant::NotAnArray() { throw EVariantError(kNotArray); }
 
 Variant::ArrayData& Variant::MutableArray() {
-  if (!arr_) throw EVariantError(kNotArray);
+  if (!arr_) NotAnArray();
   if (arr_->Shared()) arr_ = ArrayRef(arr_->Clone());
   return *arr_;
 }
