@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/db/PacketRows.h"
+#include "platform/db/WireFormat.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace xkv {
@@ -10,8 +12,20 @@ namespace xkv {
 TMemoryProvider::TMemoryProvider(const Variant& fields, const Variant& rows)
     : layout_(TLayout::FromPacket(fields)), fields_(fields) {
   ReadRows(*layout_, rows);
-  if (!rows.IsEmpty()) rows_.assign(rows.Elements().begin(), rows.Elements().end());
+  if (!rows.IsEmpty()) Keep(rows.Elements());
 }
+
+void TMemoryProvider::Keep(std::span<const Variant> rows) {
+  encoded_.clear();
+  rowEnds_.clear();
+  rowEnds_.reserve(rows.size());
+  for (const Variant& row : rows) {
+    EncodeVariant(row, encoded_);
+    rowEnds_.push_back(encoded_.size());
+  }
+}
+
+size_t TMemoryProvider::RowStart(size_t row) const { return row == 0 ? 0 : rowEnds_[row - 1]; }
 
 std::vector<TMemoryProvider::Row> TMemoryProvider::ReadRows(const TLayout& layout, const Variant& rows) {
   std::vector<Row> out;
@@ -52,15 +66,21 @@ Variant TMemoryProvider::RowVariant(const TLayout& layout, const Row& row) {
 
 Variant TMemoryProvider::GetRecords(int count, int& recsOut, int options, const AnsiString&, Variant&, Variant&) {
   if (options & grReset) next_ = 0;
-  size_t end = count < 0 ? rows_.size() : std::min(rows_.size(), next_ + static_cast<size_t>(count));
-  std::vector<Variant> rows;
-  rows.reserve(end - std::min(next_, end));
-  for (; next_ < end; ++next_) rows.push_back(rows_[next_]);
-  recsOut = static_cast<int>(rows.size());
-  return DataPacket((options & grMetaData) ? fields_ : Unassigned, VarArrayOf(std::move(rows)), next_ < rows_.size());
+  const size_t total = rowEnds_.size();
+  const size_t first = std::min(next_, total);
+  const size_t end = count < 0 ? total : std::min(total, first + static_cast<size_t>(count));
+  TPacketRowsWriter rows;
+  rows.AppendEncoded(std::string_view(encoded_).substr(RowStart(first), RowStart(end) - RowStart(first)));
+  next_ = end;
+  recsOut = static_cast<int>(end - first);
+  return DataPacket((options & grMetaData) ? fields_ : Unassigned, rows.Finish(recsOut), next_ < total);
 }
 
-Variant TMemoryProvider::Rows() const { return VarArrayOf(rows_); }
+Variant TMemoryProvider::Rows() const {
+  TPacketRowsWriter rows;
+  rows.AppendEncoded(encoded_);
+  return DecodePacketRows(rows.Finish(static_cast<int>(rowEnds_.size())));
+}
 
 Variant TMemoryProvider::DataRequest(const Variant& data) {
   request_ = data;
@@ -158,8 +178,10 @@ Variant TMemoryProvider::ApplyUpdates(const Variant& delta, int maxErrors, int& 
   apply.Level(rows, *layout_, delta, {});
   errorCount = static_cast<int>(apply.Errors.size());
   if (!apply.Stopped) {
-    rows_.clear();
-    for (const Row& row : rows) rows_.push_back(RowVariant(*layout_, row));
+    std::vector<Variant> kept;
+    kept.reserve(rows.size());
+    for (const Row& row : rows) kept.push_back(RowVariant(*layout_, row));
+    Keep(kept);
   }
   return VarArrayOf(apply.Errors);
 }

@@ -1,11 +1,14 @@
-// A provider over rows held in memory, for tests and benchmarks: it keeps its rows as packet rows and
-// serves them in packets that share them (no row is copied to be sent), and applies deltas to them, finding a row by all its data columns as they were read (so a row that
-// changed since it was read is not found and the change is refused), in one all-or-nothing step
-// when MaxErrors is exceeded.
+// A provider over rows held in memory, for tests and benchmarks: it keeps its rows encoded (PacketRows.h)
+// and serves them in packets of encoded rows copied as they are, and applies deltas to them, finding
+// a row by all its data columns as they were read (so a row that changed since it was read is not
+// found and the change is refused), in one all-or-nothing step when MaxErrors is exceeded.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "platform/db/RecordStore.h"
 
@@ -39,10 +42,14 @@ private:
   struct Apply;
   static std::vector<Row> ReadRows(const TLayout& layout, const Variant& rows);
   static Variant RowVariant(const TLayout& layout, const Row& row);
+  void Keep(std::span<const Variant> rows);
+  size_t RowStart(size_t row) const;
 
   std::shared_ptr<const TLayout> layout_;
   Variant fields_;
-  std::vector<Variant> rows_;   // packet rows, checked against the layout
+  // The rows, checked against the layout, in the encoded form one after the other, and where each ends.
+  std::string encoded_;
+  std::vector<size_t> rowEnds_;
   size_t next_ = 0;
   Variant request_;
   Variant lastDelta_;

@@ -13,8 +13,9 @@ Variant PacketFieldDef(const AnsiString& name, TFieldType type, int size, bool r
   return VarArrayOf({name, static_cast<int>(type), size, required, nested});
 }
 
-Variant DataPacket(const Variant& fields, const Variant& rows, bool more) {
-  return VarArrayOf({fields, rows, more});
+Variant DataPacket(Variant fields, Variant rows, bool more) {
+  Variant parts[] = {std::move(fields), std::move(rows), more};
+  return VarArrayOfMoved(parts);
 }
 
 Variant DeltaChange(TUpdateKind kind, const Variant& oldValues, const Variant& newValues) {

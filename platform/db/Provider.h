@@ -97,7 +97,7 @@ enum TErrorPart : int { erPath = 0, erMessage = 1, erCode = 2, erContext = 3 };
 // Builders of the protocol's arrays.
 Variant PacketFieldDef(const AnsiString& name, TFieldType type, int size = 0, bool required = false,
                        const Variant& nested = Unassigned);
-Variant DataPacket(const Variant& fields, const Variant& rows, bool more);
+Variant DataPacket(Variant fields, Variant rows, bool more);
 Variant DeltaChange(TUpdateKind kind, const Variant& oldValues, const Variant& newValues);
 Variant UpdateError(const std::vector<int>& path, const AnsiString& message, int errorCode = 0,
                     const AnsiString& context = {});

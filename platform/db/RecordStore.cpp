@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/db/PacketRows.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -298,35 +299,107 @@ void LogChange(TRecordList& list, TRecord& record) {
 
 namespace {
 
-// The values of a packet row: a one-dimensional array of one value per column.
-std::span<const Variant> RowValues(const Variant& row, int columns) {
-  if (!row.IsArray() || row.Bounds().size() != 1 || row.Elements().size() != static_cast<size_t>(columns))
-    throw EDatabaseError("Invalid data packet row");
-  return row.Elements();
+// Packet rows held as variant arrays.
+class TVariantRows {
+public:
+  explicit TVariantRows(const Variant& rows) : rows_(rows.Elements()) {}
+  std::size_t Count() const { return rows_.size(); }
+  void BeginRow(int columns) {
+    const Variant& row = rows_[next_++];
+    if (!row.IsArray() || row.Bounds().size() != 1 || row.Elements().size() != static_cast<size_t>(columns))
+      throw EDatabaseError("Invalid data packet row");
+    values_ = row.Elements().data();
+  }
+  TStoredValue Value() { return TStoredValue(*values_++); }
+  TVariantRows Nested(const TLayout&) {
+    const Variant& rows = *values_++;
+    ProtocolCount(rows, "data packet rows");
+    return TVariantRows(rows);
+  }
+
+private:
+  std::span<const Variant> rows_;
+  std::size_t next_ = 0;
+  const Variant* values_ = nullptr;
+};
+
+// Packet rows in the encoded form, read as they come.
+class TEncodedRows {
+public:
+  TEncodedRows(TPacketRowsReader& reader, const TLayout& layout)
+      : reader_(reader), count_(reader.Array(TPacketRowsReader::kRowBytes + layout.Count())) {}
+  std::size_t Count() const { return count_; }
+  void BeginRow(int columns) {
+    if (reader_.Array() != static_cast<std::uint32_t>(columns)) throw EDatabaseError("Invalid data packet row");
+  }
+  TStoredValue Value() { return reader_.Value(); }
+  TEncodedRows Nested(const TLayout& layout) { return TEncodedRows(reader_, layout); }
+
+private:
+  TPacketRowsReader& reader_;
+  std::size_t count_;
+};
+
+// Reads the rows of one level into new records of one slab, appended to `records` (their detail rows
+// into their lists).
+template <class Rows>
+void ReadRecords(const TLayout& layout, Rows rows, std::vector<TRecordPtr>& records);
+
+// A new record's detail list: its rows go straight into its items.
+template <class Rows>
+void ReadDetail(const std::shared_ptr<TRecordList>& list, Rows rows) {
+  ReadRecords(*list->Layout, rows, list->Items);
+  std::uint64_t rank = 0;
+  for (const TRecordPtr& r : list->Items) {
+    Adopt(list, r);
+    r->Rank = rank += kRankStep;
+  }
+  if (!list->Items.empty()) list->Touch();
 }
 
-}  // namespace
-
-int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& rows) {
-  const TLayout& layout = *list->Layout;
-  const int n = ProtocolCount(rows, "data packet rows");
-  if (!n) return 0;
-  // Grown by at least half, so that packet after packet appends in amortised constant time.
-  std::vector<TRecordPtr>& items = list->Items;
-  if (items.capacity() < items.size() + n) items.reserve(std::max(items.size() + n, items.capacity() * 3 / 2));
-  TRecordBatch batch(layout, static_cast<size_t>(n));
-  for (const Variant& row : rows.Elements()) {
-    std::span<const Variant> values = RowValues(row, layout.Count());
+template <class Rows>
+void ReadRecords(const TLayout& layout, Rows rows, std::vector<TRecordPtr>& records) {
+  const std::size_t n = rows.Count();
+  if (!n) return;
+  records.reserve(records.size() + n);
+  TRecordBatch batch(layout, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    rows.BeginRow(layout.Count());
     TRecordPtr r = batch.Next();
     std::span<TStoredValue> columns = r->Columns();
     for (int c = 0; c < layout.Count(); ++c) {
       int ordinal = layout.NestedOrdinal(c);
-      if (ordinal < 0) columns[c] = TStoredValue(values[c]);
-      else AppendPacketRows(r->Nested()[ordinal], values[c]);
+      if (ordinal < 0) columns[c] = rows.Value();
+      else ReadDetail(r->Nested()[ordinal], rows.Nested(*layout.Columns()[c].Nested));
     }
-    AppendRecord(list, r);
+    records.push_back(std::move(r));
   }
-  if (n) list->Touch();
+}
+
+}  // namespace
+
+void AppendRecords(const std::shared_ptr<TRecordList>& list, std::vector<TRecordPtr> records) {
+  if (records.empty()) return;
+  // Grown by at least half, so that packet after packet appends in amortised constant time.
+  std::vector<TRecordPtr>& items = list->Items;
+  const std::size_t size = items.size() + records.size();
+  if (items.capacity() < size) items.reserve(std::max(size, items.capacity() * 3 / 2));
+  for (const TRecordPtr& r : records) AppendRecord(list, r);
+  list->Touch();
+}
+
+int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& rows) {
+  std::vector<TRecordPtr> records;
+  if (IsEncodedRows(rows)) {
+    TPacketRowsReader reader(*rows.StringPtr());
+    ReadRecords(*list->Layout, TEncodedRows(reader, *list->Layout), records);
+    if (!reader.AtEnd()) TPacketRowsReader::Invalid();
+  } else {
+    ProtocolCount(rows, "data packet rows");
+    ReadRecords(*list->Layout, TVariantRows(rows), records);
+  }
+  const int n = static_cast<int>(records.size());
+  AppendRecords(list, std::move(records));
   return n;
 }
 

@@ -1,10 +1,11 @@
 // One value of a client data set's record in 16 bytes: Null, Unassigned, integers, doubles and dates
-// and texts of up to 12 bytes inline, any other value in a Variant of its own on the heap. A value
+// and texts of up to 14 bytes inline, any other value in a Variant of its own on the heap. A value
 // becomes a Variant again only when it is read.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/rtl/Variant.h"
@@ -15,9 +16,31 @@ class TStoredValue {
 public:
   TStoredValue() noexcept = default;   // Null
   explicit TStoredValue(const Variant& value);
+  // The stored forms of an Unassigned value, an integer of an integer variant type (varBoolean: -1 or
+  // 0), a varDouble or varDate, and a varString text, as the Variant constructor makes them.
+  static TStoredValue Empty() noexcept { return TStoredValue(kEmpty); }
+  static TStoredValue Integer(Word type, Int64 value) noexcept { return TStoredValue(kInteger, type, value); }
+  static TStoredValue Float(Word type, double value) noexcept { return TStoredValue(kFloat, type, value); }
+  static TStoredValue Text(std::string_view text) {
+    if (text.size() > kInlineText) return Boxed(text);
+    TStoredValue v(kText);
+    v.length_ = static_cast<std::uint8_t>(text.size());
+    std::memcpy(v.data_, text.data(), text.size());
+    return v;
+  }
+  // The same for a text of up to kInlineText bytes whose buffer holds at least kInlineText bytes from
+  // its start: a copy of fixed size, which is much faster than one of the text's own size.
+  static TStoredValue ShortText(const char* text, std::size_t length) noexcept {
+    TStoredValue v(kText);
+    v.length_ = static_cast<std::uint8_t>(length);
+    std::memcpy(v.data_, text, kInlineText);
+    return v;
+  }
+  static constexpr std::size_t kInlineText = 14;
+
   TStoredValue(const TStoredValue& other);
-  TStoredValue(TStoredValue&& other) noexcept : kind_(other.kind_), length_(other.length_), type_(other.type_) {
-    std::memcpy(bytes_, other.bytes_, kInlineText);
+  TStoredValue(TStoredValue&& other) noexcept : kind_(other.kind_), length_(other.length_) {
+    std::memcpy(data_, other.data_, sizeof data_);
     other.kind_ = kNull;
   }
   TStoredValue& operator=(const TStoredValue& other);
@@ -26,8 +49,7 @@ public:
     Release();
     kind_ = std::exchange(other.kind_, kNull);
     length_ = other.length_;
-    type_ = other.type_;
-    std::memcpy(bytes_, other.bytes_, kInlineText);
+    std::memcpy(data_, other.data_, sizeof data_);
     return *this;
   }
   ~TStoredValue() { Release(); }
@@ -37,13 +59,38 @@ public:
 
 private:
   enum Kind : std::uint8_t { kNull, kEmpty, kInteger, kFloat, kText, kBoxed };
-  static constexpr std::uint8_t kInlineText = 12;
+  // An inline text fills the data (past its length, what was copied with it); a number keeps its
+  // variant type in the first two bytes of it.
+  static constexpr std::size_t kNumberAt = sizeof(Word);
 
+  explicit TStoredValue(Kind kind) noexcept : kind_(kind) {}
   template <typename T>
-  T Load() const;
+  TStoredValue(Kind kind, Word type, T value) noexcept : kind_(kind) {
+    static_assert(kNumberAt + sizeof value <= kInlineText);
+    std::memcpy(data_, &type, sizeof type);
+    std::memcpy(data_ + kNumberAt, &value, sizeof value);
+  }
+  static TStoredValue Boxed(std::string_view text);
+  Word Type() const {
+    Word type;
+    std::memcpy(&type, data_, sizeof type);
+    return type;
+  }
   template <typename T>
-  void Store(T value);
-  Variant* Boxed() const { return Load<Variant*>(); }
+  T Number() const {
+    T value;
+    std::memcpy(&value, data_ + kNumberAt, sizeof value);
+    return value;
+  }
+  Variant* Box() const {
+    Variant* box;
+    std::memcpy(&box, data_, sizeof box);
+    return box;
+  }
+  void SetBox(Variant* box) {
+    kind_ = kBoxed;
+    std::memcpy(data_, &box, sizeof box);
+  }
   // Inline, as records drop values in bulk; only a boxed value has anything to free.
   void Release() noexcept {
     if (kind_ == kBoxed) DeleteBoxed();
@@ -53,8 +100,7 @@ private:
 
   Kind kind_ = kNull;
   std::uint8_t length_ = 0;   // bytes of an inline text
-  Word type_ = varNull;       // the variant type of an integer or a float
-  char bytes_[kInlineText] = {};
+  char data_[kInlineText] = {};
 };
 
 static_assert(sizeof(TStoredValue) == 16);

@@ -38,7 +38,7 @@ void SendAll(int socket, const char* data, size_t size) {
 
 // Where encoded bytes go: the end of a string that keeps all of them, or a socket that gets them in
 // pieces through the string as a reused buffer (whose size only grows, so its bytes are not cleared
-// again for every frame). Values are written straight into the string's room.
+// again for every frame).
 class Output {
 public:
   explicit Output(std::string& bytes, int socket = -1)
@@ -69,8 +69,11 @@ public:
   std::uint64_t Written() const { return sent_ + used_; }
 
 private:
+  // A string that keeps the bytes grows by what is written (its capacity grows geometrically), so that
+  // value after value appended to one string stays linear; a socket's reused buffer grows in big steps.
   char* Room(size_t size) {
-    if (used_ + size > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), used_ + size + kSmallestRoom));
+    if (used_ + size > bytes_.size())
+      bytes_.resize(socket_ < 0 ? used_ + size : std::max(2 * bytes_.size(), used_ + size + kSmallestRoom));
     char* at = bytes_.data() + used_;
     used_ += size;
     return at;
@@ -281,8 +284,8 @@ bool ReceiveAll(int socket, char* data, size_t size, bool allowEnd, const Deadli
 // what the reader allocates follows what arrived).
 class Reader {
 public:
-  Reader(const std::string& bytes, const TWireLimits& limits)
-      : base_(bytes.data()), ready_(bytes.size()), total_(bytes.size()),
+  Reader(std::string_view bytes, size_t pos, const TWireLimits& limits)
+      : base_(bytes.data()), pos_(pos), ready_(bytes.size()), total_(bytes.size()),
         maxDepth_(std::min(limits.MaxDepth, kMaxDepth)), valuesLeft_(limits.MaxValues) {}
   Reader(int socket, std::string& buffer, size_t total, const Deadline& deadline, const TWireLimits& limits)
       : socket_(socket), buffer_(&buffer), deadline_(&deadline), base_(buffer.data()), total_(total),
@@ -304,6 +307,7 @@ public:
   }
   // The frame's bytes not yet decoded, whether they arrived or not.
   size_t Left() const { return total_ - pos_; }
+  size_t Position() const { return pos_; }
 
   Variant Decode(int depth) {
     if (depth > maxDepth_) Malformed("nested too deeply");
@@ -455,9 +459,17 @@ std::string EncodeVariant(const Variant& value) {
 }
 
 Variant DecodeVariant(const std::string& bytes, const TWireLimits& limits) {
-  Reader r(bytes, limits);
+  size_t pos = 0;
+  Variant v = DecodeVariantAt(bytes, pos, limits);
+  if (pos != bytes.size()) Malformed("bytes after the value");
+  return v;
+}
+
+Variant DecodeVariantAt(std::string_view bytes, size_t& pos, const TWireLimits& limits) {
+  if (pos > bytes.size()) Malformed("truncated value");
+  Reader r(bytes, pos, limits);
   Variant v = r.Decode(0);
-  if (r.Left() != 0) Malformed("bytes after the value");
+  pos = r.Position();
   return v;
 }
 

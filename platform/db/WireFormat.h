@@ -57,6 +57,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/Variant.h"
 
@@ -89,6 +90,8 @@ void EncodeVariant(const Variant& value, std::string& out);
 std::string EncodeVariant(const Variant& value);
 // Decodes one variant that fills the whole buffer, within the limits' depth and value count.
 Variant DecodeVariant(const std::string& bytes, const TWireLimits& limits = {});
+// Decodes the one variant that starts at pos and moves pos past it.
+Variant DecodeVariantAt(std::string_view bytes, size_t& pos, const TWireLimits& limits = {});
 
 // The encoded size of a value that is to travel in a frame (found by a walk over it, without encoding
 // it); raises EDatabaseError when it cannot (a type without a tag, nesting too deep, more bytes than

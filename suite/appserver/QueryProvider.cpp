@@ -40,13 +40,6 @@ private:
   TSqlDatabase& db_;
 };
 
-// The current row of a statement as packet values, with room for `extra` more.
-std::vector<Variant> Values(const TSqlStatement& st, const std::vector<TPacketField>& fields, size_t extra) {
-  std::vector<Variant> values;
-  values.reserve(fields.size() + extra);
-  AppendPacketValues(st, fields, values);
-  return values;
-}
 
 }  // namespace
 
@@ -136,21 +129,30 @@ Variant TQueryProvider::DataRequest(const Variant& data) {
   return {};
 }
 
-Variant TQueryProvider::DetailRows(Query& q) {
-  q.Detail.Reset();
-  for (size_t i = 0; i < q.LinkColumns.size(); ++i) q.Detail.BindColumn(static_cast<int>(i) + 1, q.Master, q.LinkColumns[i]);
-  std::vector<Variant> rows;
-  rows.reserve(q.DetailCount);   // masters tend to have as many lines as the one before
-  while (q.Detail.Step()) rows.push_back(xkv::VarArrayOf(Values(q.Detail, q.DetailFields, 0)));
-  q.DetailCount = rows.size();
-  return xkv::VarArrayOf(std::move(rows));
+void TQueryProvider::WriteValues(const TSqlStatement& st, const std::vector<TPacketField>& fields, Query& q,
+                                 xkv::TPacketRowsWriter& rows) {
+  q.Values.clear();
+  AppendPacketValues(st, fields, q.Values);
+  for (const Variant& v : q.Values) rows.Value(v);
 }
 
-Variant TQueryProvider::Row(Query& q) {
-  bool nested = q.Detail.Valid();
-  std::vector<Variant> values = Values(q.Master, q.MasterFields, nested ? 1 : 0);
-  if (nested) values.push_back(DetailRows(q));
-  return xkv::VarArrayOf(std::move(values));
+void TQueryProvider::WriteDetailRows(Query& q, xkv::TPacketRowsWriter& rows) {
+  q.Detail.Reset();
+  for (size_t i = 0; i < q.LinkColumns.size(); ++i) q.Detail.BindColumn(static_cast<int>(i) + 1, q.Master, q.LinkColumns[i]);
+  const size_t mark = rows.BeginRows();
+  int count = 0;
+  for (; q.Detail.Step(); ++count) {
+    rows.BeginRow(static_cast<int>(q.DetailFields.size()));
+    WriteValues(q.Detail, q.DetailFields, q, rows);
+  }
+  rows.EndRows(mark, count);
+}
+
+void TQueryProvider::WriteRow(Query& q, xkv::TPacketRowsWriter& rows) {
+  const bool nested = q.Detail.Valid();
+  rows.BeginRow(static_cast<int>(q.MasterFields.size()) + (nested ? 1 : 0));
+  WriteValues(q.Master, q.MasterFields, q, rows);
+  if (nested) WriteDetailRows(q, rows);
 }
 
 Variant TQueryProvider::GetRecords(int count, int& recsOut, int options, const AnsiString&, Variant&, Variant&) {
@@ -162,7 +164,7 @@ Variant TQueryProvider::GetRecords(int count, int& recsOut, int options, const A
     cursor_->Pending = cursor_->Master.Step();
   }
   Query& q = *cursor_;
-  std::vector<Variant> rows;
+  xkv::TPacketRowsWriter rows;
   const int cap = session_.Settings().QueryRows;
   while (q.Pending && (count < 0 || recsOut < count)) {
     if (q.Delivered == cap) {
@@ -170,7 +172,7 @@ Variant TQueryProvider::GetRecords(int count, int& recsOut, int options, const A
       throw xkv::EDatabaseError("The condition selects more than " + xkv::IntToStr(cap) +
                                 " rows; narrow it or set a row limit");
     }
-    rows.push_back(Row(q));
+    WriteRow(q, rows);
     ++recsOut;
     ++q.Delivered;
     q.Pending = q.Master.Step();
@@ -180,7 +182,7 @@ Variant TQueryProvider::GetRecords(int count, int& recsOut, int options, const A
     fields = q.Detail.Valid() ? FieldDefs(q.MasterFields, NestedName(), FieldDefs(q.DetailFields)) : FieldDefs(q.MasterFields);
   bool more = q.Pending;
   if (!more) cursor_.reset();
-  return xkv::DataPacket(fields, xkv::VarArrayOf(std::move(rows)), more);
+  return xkv::DataPacket(fields, rows.Finish(recsOut), more);
 }
 
 Variant TQueryProvider::ApplyUpdates(const Variant&, int, int&, Variant&, const AnsiString&) {

@@ -5,13 +5,15 @@
 // inside the provider's own SELECT (SqlGuard's clause checks), placed into it, rewritten for SQLite
 // and prepared on the provider's own read-only connection, whose authorizer lets it read only the
 // program's tables. The master rows are read on demand, packet by packet, from one open cursor;
-// the detail rows of each master row are read by its key. Every call stops when it runs longer than
+// the detail rows of each master row are read by its key. Rows are written straight into the packet
+// in the encoded form (PacketRows.h). Every call stops when it runs longer than
 // the settings' QuerySeconds, and a cursor that would deliver more than QueryRows master rows fails
 // instead of delivering them.
 #pragma once
 
 #include <memory>
 
+#include "platform/db/PacketRows.h"
 #include "suite/appserver/Session.h"
 #include "suite/appserver/SqlGuard.h"
 
@@ -48,15 +50,17 @@ private:
     std::vector<int> LinkColumns;   // master columns of the key that selects the detail rows
     bool Pending = false;           // Master stands on a row not yet sent
     int Delivered = 0;              // master rows sent so far
-    size_t DetailCount = 0;         // detail rows of the master row sent last
+    std::vector<Variant> Values;    // the values of the row being written (kept from row to row)
   };
 
   TSqlDatabase& Reader();
   AnsiString ComposeMaster(const AnsiString& where, const AnsiString& order, bool withOrder);
   AnsiString ComposeDetail();
   Query Prepare(const AnsiString& where, const AnsiString& order);
-  Variant Row(Query& q);
-  Variant DetailRows(Query& q);
+  static void WriteValues(const TSqlStatement& st, const std::vector<TPacketField>& fields, Query& q,
+                          xkv::TPacketRowsWriter& rows);
+  void WriteRow(Query& q, xkv::TPacketRowsWriter& rows);
+  void WriteDetailRows(Query& q, xkv::TPacketRowsWriter& rows);
 
   TSession& session_;
   std::unique_ptr<TSqlDatabase> reader_;

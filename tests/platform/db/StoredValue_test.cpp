@@ -32,7 +32,9 @@ std::vector<Variant> Samples() {
           Variant("thirteen byte"),
           Variant(AnsiString("nul\0inside", 10)),
           Variant(u"wide"),
-          VarArrayOf({1, "a", 2.5})};
+          VarArrayOf({1, "a", 2.5}),
+          Variant("fourteen bytes"),
+          Variant("fifteen bytes..")};
 }
 
 TEST(StoredValueTest, EveryValueComesBackAsTheSameVariant) {

@@ -3,6 +3,7 @@
 
 #include "tests/suite/appserver/ServerFixture.h"
 
+#include "platform/db/PacketRows.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
 #include "suite/appserver/SqlDatabase.h"
@@ -59,7 +60,7 @@ int FieldIndex(const Variant& defs, const AnsiString& name) {
   return 0;
 }
 
-const Variant& Rows(const Variant& packet) { return xkv::ProtocolPart(packet, xkv::pkRows, "packet"); }
+Variant Rows(const Variant& packet) { return xkv::DecodePacketRows(xkv::ProtocolPart(packet, xkv::pkRows, "packet")); }
 const Variant& Fields(const Variant& packet) { return xkv::ProtocolPart(packet, xkv::pkFields, "packet"); }
 
 const Variant& ValueOf(const Variant& row, const Variant& defs, const AnsiString& name) {
@@ -67,7 +68,7 @@ const Variant& ValueOf(const Variant& row, const Variant& defs, const AnsiString
 }
 
 Variant FindRow(const Variant& packet, const AnsiString& field, const AnsiString& value) {
-  const Variant& rows = Rows(packet);
+  const Variant rows = Rows(packet);
   for (int i = 0; i < xkv::ProtocolCount(rows, "rows"); ++i)
     if (ValueOf(rows[i], Fields(packet), field).ToStr() == value) return rows[i];
   ADD_FAILURE() << "no row with " << field << " = " << value;

@@ -39,7 +39,7 @@ private:
 // Field names of a packet's field definitions (or of a nested definition's).
 std::vector<AnsiString> FieldNames(const Variant& fieldDefs);
 int FieldIndex(const Variant& fieldDefs, const AnsiString& name);
-const Variant& Rows(const Variant& packet);
+Variant Rows(const Variant& packet);
 const Variant& Fields(const Variant& packet);
 const Variant& ValueOf(const Variant& row, const Variant& fieldDefs, const AnsiString& name);
 // The rows of a packet whose field has the value's text.
