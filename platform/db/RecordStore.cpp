@@ -369,7 +369,8 @@ void ReadRecords(const TLayout& layout, Rows rows, std::vector<TRecordPtr>& reco
     std::span<TStoredValue> columns = r->Columns();
     for (int c = 0; c < layout.Count(); ++c) {
       int ordinal = layout.NestedOrdinal(c);
-      if (ordinal < 0) columns[c] = rows.Value();
+      // A fresh column holds Null, which owns nothing: the value is made in its place.
+      if (ordinal < 0) ::new (static_cast<void*>(&columns[c])) TStoredValue(rows.Value());
       else ReadDetail(r->Nested()[ordinal], rows.Nested(*layout.Columns()[c].Nested));
     }
     records.push_back(std::move(r));
