@@ -1,5 +1,7 @@
 // The console reporter of the benchmarks: prints the usual table without colours (so the figure lines
 // that follow start their lines) and keeps each benchmark's real time and counters for the figures.
+// It runs every benchmark three times in random interleaved order, so that a change in the machine's
+// speed during the run meets all of them alike, and keeps their medians.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,10 +14,22 @@ class FigureReporter : public benchmark::ConsoleReporter {
 public:
   FigureReporter() : ConsoleReporter(OO_Tabular) {}
 
+  // Runs the benchmarks the command line selects; its options come after the reporter's own ones and
+  // override them (--benchmark_repetitions=1 runs each once).
+  void RunBenchmarks(int argc, char** argv) {
+    std::vector<char*> args{argv[0], repetitions_, interleaving_, aggregatesOnly_};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks(this);
+    benchmark::Shutdown();
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (!run.error_occurred) runs_[run.run_name.function_name] = run;
+      if (!run.error_occurred && (run.aggregate_name.empty() || run.aggregate_name == "median"))
+        runs_[run.run_name.function_name] = run;
   }
 
   // The benchmark's real time per iteration in its own unit; 0 when it did not run.
@@ -33,5 +47,8 @@ public:
   }
 
 private:
+  static inline char repetitions_[] = "--benchmark_repetitions=3";
+  static inline char interleaving_[] = "--benchmark_enable_random_interleaving=true";
+  static inline char aggregatesOnly_[] = "--benchmark_display_aggregates_only=true";
   std::map<std::string, Run> runs_;
 };

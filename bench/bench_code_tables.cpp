@@ -116,10 +116,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_code_tables: cannot load the code table %s: %s\n", table.c_str(), e.what());
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
   FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  reporter.RunBenchmarks(argc, argv);
 
   auto speed = [&](const char* name) { return reporter.Counter(name, "bytes_per_second") / 1e6; };
   const double tables = speed("BM_GBToBig5Text"), iconvSpeed = speed("BM_IconvGBKToBig5"),

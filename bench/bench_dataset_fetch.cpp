@@ -144,10 +144,8 @@ int main(int argc, char** argv) {
   plain.clear();
   plain.shrink_to_fit();
 
-  benchmark::Initialize(&argc, argv);
   FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  reporter.RunBenchmarks(argc, argv);
 
   const double fetch = reporter.Time("BM_DataSetFetch"), build = reporter.Time("BM_PlainVectors");
   std::printf("figure master_records %d\n", masters);

@@ -178,10 +178,8 @@ int main(int argc, char** argv) {
   int rc = 0;
   try {
     MakeDatabase(database);
-    benchmark::Initialize(&argc, argv);
     FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.RunBenchmarks(argc, argv);
     double bare = reporter.Time("BM_BareSqlite"), inProcess = reporter.Time("BM_InProcess"),
            socket = reporter.Time("BM_Socket");
     std::printf("figure master_records %d\n", masters);

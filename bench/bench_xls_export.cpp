@@ -143,10 +143,8 @@ int main(int argc, char** argv) {
   int rc = 0;
   try {
     MakeDatabase();
-    benchmark::Initialize(&argc, argv);
     FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.RunBenchmarks(argc, argv);
     double fetch = reporter.Time("BM_FetchFromDemoDatabase"), write = reporter.Time("BM_WriteThroughXlsFilter");
     std::printf("figure rows %d\n", rows);
     std::printf("figure columns %d\n", 20);
