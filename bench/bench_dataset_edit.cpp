@@ -2,7 +2,7 @@
 // the records with Append/Post, merging the change log, walking them reading every field, editing
 // every tenth, walking them again asking each row's update status and the change count (as a grid
 // showing them does), and cancelling the changes. Prints the time per record of each phase at both
-// sizes (median of three runs) and its growth from N to 8N; 1.0 is linear, 8.0 quadratic.
+// sizes (median of five runs) and its growth from N to 8N; 1.0 is linear, 8.0 quadratic.
 //   bench_dataset_edit [N]
 #include <algorithm>
 #include <array>
@@ -17,7 +17,7 @@ namespace {
 
 using namespace xkv;
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr std::array<const char*, 6> kPhases{"append", "merge", "walk", "edit", "count", "cancel"};
 using PhaseTimes = std::array<double, kPhases.size()>;   // seconds
 
