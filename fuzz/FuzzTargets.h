@@ -16,6 +16,7 @@ using TFuzzTarget = int (*)(const std::uint8_t* data, std::size_t size);
 
 int FuzzWireFormat(const std::uint8_t* data, std::size_t size);
 int FuzzWireStream(const std::uint8_t* data, std::size_t size);
+int FuzzPacketRows(const std::uint8_t* data, std::size_t size);
 int FuzzIniFile(const std::uint8_t* data, std::size_t size);
 int FuzzRegistryFile(const std::uint8_t* data, std::size_t size);
 int FuzzCodeTable(const std::uint8_t* data, std::size_t size);
@@ -36,6 +37,7 @@ struct TFuzzTargetEntry {
 inline constexpr TFuzzTargetEntry kFuzzTargets[] = {
     {"WireFormat", FuzzWireFormat},
     {"WireStream", FuzzWireStream},
+    {"PacketRows", FuzzPacketRows},
     {"IniFile", FuzzIniFile},
     {"RegistryFile", FuzzRegistryFile},
     {"CodeTable", FuzzCodeTable},

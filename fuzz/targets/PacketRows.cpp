@@ -1,0 +1,62 @@
+// Encoded packet rows read into the records of a master-detail layout; rows that are accepted must
+// decode to variant rows that read as the same records.
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzTargets.h"
+#include "platform/db/PacketRows.h"
+#include "platform/db/RecordStore.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace fuzz {
+namespace {
+
+// Masters [ID, VALUE, LINES, NAME] with lines [LNO, ITEM].
+std::shared_ptr<xkv::TRecordList> NewList() {
+  using xkv::TColumnDef;
+  auto lines = std::make_shared<const xkv::TLayout>(
+      std::vector<TColumnDef>{{"LNO", xkv::ftInteger, 0, false, nullptr}, {"ITEM", xkv::ftString, 20, false, nullptr}});
+  auto list = std::make_shared<xkv::TRecordList>();
+  list->Layout = std::make_shared<const xkv::TLayout>(
+      std::vector<TColumnDef>{{"ID", xkv::ftInteger, 0, false, nullptr}, {"VALUE", xkv::ftVariant, 0, false, nullptr},
+                              {"LINES", xkv::ftDataSet, 0, false, lines}, {"NAME", xkv::ftString, 20, false, nullptr}});
+  return list;
+}
+
+// The values of a list's records, detail lists as arrays of their records' values.
+xkv::Variant ListValues(const xkv::TRecordList& list) {
+  std::vector<xkv::Variant> rows;
+  for (const xkv::TRecordPtr& r : list.Items) {
+    std::vector<xkv::Variant> values;
+    for (int c = 0; c < list.Layout->Count(); ++c) {
+      int ordinal = list.Layout->NestedOrdinal(c);
+      values.push_back(ordinal < 0 ? r->Columns()[c].ToVariant() : ListValues(*r->Nested()[ordinal]));
+    }
+    rows.push_back(xkv::VarArrayOf(values));
+  }
+  return xkv::VarArrayOf(rows);
+}
+
+}  // namespace
+
+int FuzzPacketRows(const std::uint8_t* data, std::size_t size) {
+  const xkv::Variant rows(Text(data, size));
+  auto encoded = NewList(), decoded = NewList();
+  try {
+    xkv::AppendPacketRows(encoded, rows);
+  } catch (const xkv::Exception&) {
+    if (!encoded->Items.empty()) std::abort();   // refused rows leave the list as it was
+    return 0;
+  }
+  try {
+    xkv::AppendPacketRows(decoded, xkv::DecodePacketRows(rows));
+  } catch (const xkv::Exception&) {
+    return 0;   // nested deeper than the whole decoder allows for a value inside rows
+  }
+  if (!ListValues(*encoded).Identical(ListValues(*decoded))) std::abort();
+  return 0;
+}
+
+}  // namespace fuzz
