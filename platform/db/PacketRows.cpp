@@ -105,7 +105,7 @@ std::uint32_t TPacketRowsReader::Array(std::size_t minBytes) {
   const auto low = Get<std::int32_t>();
   const auto high = Get<std::int32_t>();
   if (tag != wtArray || type != varVariant || dims != 1 || low != 0 || high < -1) Invalid();
-  const auto count = static_cast<std::uint32_t>(high + 1);
+  const auto count = static_cast<std::uint32_t>(static_cast<std::int64_t>(high) + 1);
   if (count > (bytes_.size() - pos_) / minBytes) Invalid();
   return count;
 }

@@ -115,6 +115,9 @@ TEST(PacketRowsTest, MalformedEncodedRowsAreRefusedAndLeaveTheListAsItWas) {
   std::string tooMany = good;
   tooMany[8] = '\x7f';   // far more rows than bytes
   cases.push_back(tooMany);
+  std::string highest = good;
+  highest.replace(8, 4, "\xff\xff\xff\x7f", 4);   // the highest bound there is
+  cases.push_back(highest);
   cases.push_back(std::string("\x20\x01\x00\x00\x00x", 6));   // a text, not an array of rows
 
   auto list = NewList();
