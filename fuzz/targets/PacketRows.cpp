@@ -1,5 +1,6 @@
 // Encoded packet rows read into the records of a master-detail layout; rows that are accepted must
-// decode to variant rows that read as the same records.
+// decode to variant rows that read as the same records (compared by their encoding, which also holds
+// for NaN values).
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "fuzz/FuzzTargets.h"
 #include "platform/db/PacketRows.h"
 #include "platform/db/RecordStore.h"
+#include "platform/db/WireFormat.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace fuzz {
@@ -55,7 +57,7 @@ int FuzzPacketRows(const std::uint8_t* data, std::size_t size) {
   } catch (const xkv::Exception&) {
     return 0;   // nested deeper than the whole decoder allows for a value inside rows
   }
-  if (!ListValues(*encoded).Identical(ListValues(*decoded))) std::abort();
+  if (xkv::EncodeVariant(ListValues(*encoded)) != xkv::EncodeVariant(ListValues(*decoded))) std::abort();
   return 0;
 }
 
