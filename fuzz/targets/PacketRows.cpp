@@ -3,6 +3,7 @@
 // for NaN values).
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -41,6 +42,16 @@ xkv::Variant ListValues(const xkv::TRecordList& list) {
   return xkv::VarArrayOf(rows);
 }
 
+// The encoding of a list's values, or "refused" for values the encoder refuses (a typed array may
+// hold elements of other types, which it cannot write).
+std::string Encoding(const xkv::TRecordList& list) {
+  try {
+    return xkv::EncodeVariant(ListValues(list));
+  } catch (const xkv::Exception&) {
+    return "refused";
+  }
+}
+
 }  // namespace
 
 int FuzzPacketRows(const std::uint8_t* data, std::size_t size) {
@@ -57,7 +68,7 @@ int FuzzPacketRows(const std::uint8_t* data, std::size_t size) {
   } catch (const xkv::Exception&) {
     return 0;   // nested deeper than the whole decoder allows for a value inside rows
   }
-  if (xkv::EncodeVariant(ListValues(*encoded)) != xkv::EncodeVariant(ListValues(*decoded))) std::abort();
+  if (Encoding(*encoded) != Encoding(*decoded)) std::abort();
   return 0;
 }
 
