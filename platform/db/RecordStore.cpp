@@ -455,11 +455,13 @@ void AcceptValues(TRecordList& list, TRecord& record) {
 }
 
 // Empties the log, handing each record still in the list to `visit`; visit answers whether the record
-// leaves the list.
+// leaves the list. Each entry lets go of its record as soon as it was handled, while the record is
+// still at hand in the cache.
 template <typename Visit>
 void DrainLog(TRecordList& list, Visit visit) {
   bool removed = false;
-  for (const auto& r : list.Log) {
+  for (TRecordPtr& entry : list.Log) {
+    const TRecordPtr r = std::move(entry);
     r->InLog = false;
     if (r->Removed || !visit(*r)) continue;
     if (r->Status != rsUnmodified) --list.Changes;
