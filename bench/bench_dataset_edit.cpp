@@ -2,7 +2,8 @@
 // the records with Append/Post, merging the change log, walking them reading every field, editing
 // every tenth, walking them again asking each row's update status and the change count (as a grid
 // showing them does), and cancelling the changes. Prints the time per record of each phase at both
-// sizes (median of five runs) and its growth from N to 8N; 1.0 is linear, 8.0 quadratic.
+// sizes (median of five runs at each size, the sizes taking turns) and its growth from N to 8N; 1.0
+// is linear, 8.0 quadratic.
 //   bench_dataset_edit [N]
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <ctime>
 
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/Provider.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -105,10 +107,8 @@ PhaseTimes Run(int n) {
   return t;
 }
 
-// The median of kRuns runs, phase by phase.
-PhaseTimes Median(int n) {
-  std::array<PhaseTimes, kRuns> runs;
-  for (PhaseTimes& r : runs) r = Run(n);
+// The median of each phase over runs.
+PhaseTimes Median(const std::array<PhaseTimes, kRuns>& runs) {
   PhaseTimes median{};
   for (size_t p = 0; p < kPhases.size(); ++p) {
     std::array<double, kRuns> values;
@@ -128,8 +128,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    PhaseTimes small = Median(n);
-    PhaseTimes large = Median(8 * n);
+    // The heap policy of the program's processes (each has a server object or a connection), so that
+    // no run pays for taking back from the system the memory the run before it freed.
+    KeepPacketHeap();
+    // Runs at both sizes take turns, so that a change in the machine's speed meets both alike.
+    std::array<PhaseTimes, kRuns> smallRuns, largeRuns;
+    for (int r = 0; r < kRuns; ++r) {
+      smallRuns[r] = Run(n);
+      largeRuns[r] = Run(8 * n);
+    }
+    PhaseTimes small = Median(smallRuns), large = Median(largeRuns);
     std::printf("%-8s %14s %14s %8s\n", "phase", "ns/rec at N", "ns/rec at 8N", "growth");
     double worst = 0;
     for (size_t p = 0; p < kPhases.size(); ++p) {
