@@ -456,12 +456,14 @@ void AcceptValues(TRecordList& list, TRecord& record) {
 
 // Empties the log, handing each record still in the list to `visit`; visit answers whether the record
 // leaves the list. Each entry lets go of its record as soon as it was handled, while the record is
-// still at hand in the cache.
+// still at hand in the cache; the records a few entries ahead are fetched into the cache meanwhile.
 template <typename Visit>
 void DrainLog(TRecordList& list, Visit visit) {
+  constexpr std::size_t kAhead = 8;
   bool removed = false;
-  for (TRecordPtr& entry : list.Log) {
-    const TRecordPtr r = std::move(entry);
+  for (std::size_t i = 0; i < list.Log.size(); ++i) {
+    if (i + kAhead < list.Log.size()) __builtin_prefetch(list.Log[i + kAhead].get(), 1);
+    const TRecordPtr r = std::move(list.Log[i]);
     r->InLog = false;
     if (r->Removed || !visit(*r)) continue;
     if (r->Status != rsUnmodified) --list.Changes;
