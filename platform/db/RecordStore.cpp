@@ -377,8 +377,7 @@ void ReadRecords(const TLayout& layout, Rows rows, std::vector<TRecordPtr>& reco
   }
 }
 
-}  // namespace
-
+// Puts records at the end of a list.
 void AppendRecords(const std::shared_ptr<TRecordList>& list, std::vector<TRecordPtr> records) {
   if (records.empty()) return;
   // Grown by at least half, so that packet after packet appends in amortised constant time.
@@ -388,6 +387,8 @@ void AppendRecords(const std::shared_ptr<TRecordList>& list, std::vector<TRecord
   for (const TRecordPtr& r : records) AppendRecord(list, r);
   list->Touch();
 }
+
+}  // namespace
 
 int AppendPacketRows(const std::shared_ptr<TRecordList>& list, const Variant& rows) {
   std::vector<TRecordPtr> records;

@@ -264,8 +264,6 @@ void RemoveRecord(TRecordList& list, TRecord& record);
 void ClearRecords(TRecordList& list);
 // Logs a change of a record of the list, and of the records holding the list.
 void LogChange(TRecordList& list, TRecord& record);
-// Puts records at the end of a list.
-void AppendRecords(const std::shared_ptr<TRecordList>& list, std::vector<TRecordPtr> records);
 // Appends the rows of a data packet, in either form (PacketRows.h), nested rows into detail lists;
 // answers their count. Raises EDatabaseError when a row does not fit the layout, leaving the list
 // as it was.

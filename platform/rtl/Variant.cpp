@@ -125,7 +125,6 @@ Variant Variant::FromSingle(float value) {
 
 Variant Variant::FromError(Integer code) { return OfType(varError, code); }
 
-
 bool Variant::IsNumeric() const {
   return !arr_ && (IsIntegerType(type_) || IsFloatType(type_) || type_ == varCurrency);
 }

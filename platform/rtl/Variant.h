@@ -155,7 +155,6 @@ private:
 
   friend Variant VarArrayCreate(std::initializer_list<VarArrayBound>, Word);
   friend Variant VarArrayCreate(const std::vector<VarArrayBound>&, Word);
-  friend Variant VarArrayOf(std::vector<Variant> items);
   friend Variant VarArrayOfMoved(std::span<Variant> items);
   [[noreturn]] void CastError(Word to) const;
   [[noreturn]] static void NotAnArray();

@@ -40,7 +40,6 @@ private:
   TSqlDatabase& db_;
 };
 
-
 }  // namespace
 
 size_t FromClausePosition(const AnsiString& select) {

@@ -6,9 +6,9 @@
 // and prepared on the provider's own read-only connection, whose authorizer lets it read only the
 // program's tables. The master rows are read on demand, packet by packet, from one open cursor;
 // the detail rows of each master row are read by its key. Rows are written straight into the packet
-// in the encoded form (PacketRows.h). Every call stops when it runs longer than
-// the settings' QuerySeconds, and a cursor that would deliver more than QueryRows master rows fails
-// instead of delivering them.
+// in the encoded form (PacketRows.h). Every call stops when it runs longer than the settings'
+// QuerySeconds, and a cursor that would deliver more than QueryRows master rows fails instead of
+// delivering them.
 #pragma once
 
 #include <memory>
