@@ -11,10 +11,12 @@ namespace {
 
 __extension__ typedef __int128 Wide;
 
-[[noreturn]] void Overflow() { throw EOverflow("Currency overflow"); }
+// A value beyond the range of Currency is an invalid operation of the floating-point unit in the
+// original, not an overflow.
+[[noreturn]] void OutOfRange() { throw EInvalidOp("Invalid floating point operation"); }
 
 Int64 Checked(Wide value) {
-  if (value > std::numeric_limits<Int64>::max() || value < std::numeric_limits<Int64>::min()) Overflow();
+  if (value > std::numeric_limits<Int64>::max() || value < std::numeric_limits<Int64>::min()) OutOfRange();
   return static_cast<Int64>(value);
 }
 
@@ -35,7 +37,7 @@ Wide DivideHalfEven(Wide numerator, Wide denominator) {
 // to the nearest integer with ties to even (the processor's default rounding).
 Currency::Currency(double value) {
   long double scaled = std::nearbyint(static_cast<long double>(value) * kScale);
-  if (!std::isfinite(scaled) || scaled >= 0x1p63L || scaled < -0x1p63L) Overflow();
+  if (!std::isfinite(scaled) || scaled >= 0x1p63L || scaled < -0x1p63L) OutOfRange();
   scaled_ = static_cast<Int64>(scaled);
 }
 

@@ -15,7 +15,8 @@ public:
 
   constexpr Currency() = default;
   constexpr Currency(int units) : scaled_(Int64{units} * kScale) {}
-  // EOverflow when the value is not a number or beyond the range of Currency.
+  // EInvalidOp when the value is not a number or beyond the range of Currency, as for a sum, product
+  // or quotient beyond it.
   Currency(double value);
   static constexpr Currency FromScaled(Int64 scaled) {
     Currency c;

@@ -47,6 +47,7 @@ XKV_EXCEPTION(EOleSysError, EOleError);
 XKV_EXCEPTION(EMathError, Exception);
 XKV_EXCEPTION(EZeroDivide, EMathError);
 XKV_EXCEPTION(EOverflow, EMathError);
+XKV_EXCEPTION(EInvalidOp, EMathError);
 XKV_EXCEPTION(EIntError, Exception);
 XKV_EXCEPTION(EDivByZero, EIntError);
 XKV_EXCEPTION(ERangeError, EIntError);

@@ -28,8 +28,10 @@ AnsiString IntToStr(Int64 value) { return std::to_string(value); }
 
 AnsiString IntToHex(Int64 value, int digits) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*llX", std::clamp(digits, 0, 16), static_cast<unsigned long long>(value));
-  return buf;
+  std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(value));
+  AnsiString text = buf;
+  if (digits > static_cast<int>(text.size())) text.insert(0, digits - text.size(), '0');
+  return text;
 }
 
 AnsiString IntToHex(Integer value, int digits) { return IntToHex(Int64{static_cast<Cardinal>(value)}, digits); }

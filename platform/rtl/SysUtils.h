@@ -12,7 +12,7 @@ namespace xkv {
 
 struct TFormatSettings {
   char DecimalSeparator = '.';
-  char ThousandSeparator = ',';
+  char ThousandSeparator = ',';  // '\0': numbers are not grouped
   char DateSeparator = '/';
   char TimeSeparator = ':';
   AnsiString ShortDateFormat = "yyyy/mm/dd";
@@ -41,7 +41,8 @@ TFormatSettings& FormatSettings();
 
 // ---- Integers
 AnsiString IntToStr(Int64 value);
-// The 64-bit form for an Int64, the 32-bit form for an Integer (IntToHex(-1, 4) is "FFFFFFFF").
+// At least `digits` digits, with leading zeros; the 64-bit form for an Int64, the 32-bit form for an
+// Integer (IntToHex(-1, 4) is "FFFFFFFF").
 AnsiString IntToHex(Int64 value, int digits);
 AnsiString IntToHex(Integer value, int digits);
 // Leading blanks, a sign, decimal digits or hexadecimal ones after "$" or "0x", nothing after them; a
@@ -59,15 +60,18 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 // 15 significant digits, general format, FormatSettings' decimal separator.
 AnsiString FloatToStr(double value);
-// Sections "positive;negative;zero" of 0 # . , E+ E- and quoted literals.
+// Sections "positive;negative;zero" of 0 # . , E+ E- and quoted literals. A value with more than
+// 18 digits before the point takes the general format unless the section has an exponent.
 AnsiString FormatFloat(const AnsiString& format, double value);
 bool TryStrToFloat(const AnsiString& text, double& value);
 double StrToFloat(const AnsiString& text);                  // EConvertError when not a number
 double StrToFloatDef(const AnsiString& text, double fallback);
 // Currency texts are exact: every decimal of the value and no more ("19.99", "0.1").
 AnsiString CurrToStr(Currency value);
+// Digits as in FloatToStrF; a fixed layout pads the exact value with zeros up to 18 decimals.
 AnsiString CurrToStrF(Currency value, TFloatFormat format, int digits);
-// A number text (as StrToFloat reads it) to four decimals, the rest rounded half to even.
+// A number text (as StrToFloat reads it) to four decimals, the rest rounded half to even; the
+// decimal digits of a text with an exponent are scaled exactly.
 bool TryStrToCurr(const AnsiString& text, Currency& value);
 Currency StrToCurr(const AnsiString& text);                 // EConvertError when not a currency value
 Currency StrToCurrDef(const AnsiString& text, Currency fallback);
@@ -110,6 +114,8 @@ bool TryEncodeDate(Word year, Word month, Word day, TDateTime& date);
 TDateTime EncodeDate(Word year, Word month, Word day);      // EConvertError when invalid
 bool TryEncodeTime(Word hour, Word min, Word sec, Word msec, TDateTime& time);
 TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec);
+// The time is rounded to the nearest millisecond, and a time that rounds up to midnight is the next
+// day's midnight: DecodeDate and DecodeTime of one value always agree.
 void DecodeDate(TDateTime date, Word& year, Word& month, Word& day);
 void DecodeTime(TDateTime time, Word& hour, Word& min, Word& sec, Word& msec);
 // 1 Sunday to 7 Saturday.
@@ -128,7 +134,8 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value);
 AnsiString DateTimeToStr(TDateTime value);
 AnsiString DateToStr(TDateTime value);
 AnsiString TimeToStr(TDateTime value);
-// Read in the order of ShortDateFormat with DateSeparator; two numbers mean the current year.
+// Read in the order of ShortDateFormat with DateSeparator; two numbers mean the current year. One
+// date separator may follow the third number.
 bool TryStrToDate(const AnsiString& text, TDateTime& value);
 TDateTime StrToDate(const AnsiString& text);                // EConvertError when not a date
 TDateTime StrToDateDef(const AnsiString& text, TDateTime fallback);

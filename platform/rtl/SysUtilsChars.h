@@ -1,7 +1,7 @@
-// Character helpers shared by the SysUtils source files (not for other units).
+// Helpers shared by the SysUtils source files (not for other units).
 #pragma once
 
-#include "platform/rtl/Types.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace xkv::sysutils {
 
@@ -14,5 +14,9 @@ inline size_t QuotedLength(const AnsiString& s, size_t i) {
   size_t close = s.find(s[i], i + 1);
   return close == AnsiString::npos ? s.size() - i : close - i + 1;
 }
+
+// A Currency in a float format with the given significant digits (1 to 19), rounded from its exact
+// digits.
+AnsiString CurrToTextF(Currency value, TFloatFormat format, int precision, int digits);
 
 }  // namespace xkv::sysutils

@@ -55,8 +55,26 @@ TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec) {
   return t;
 }
 
+namespace {
+
+struct TDayAndTime {
+  Integer Day;  // days since 1899-12-30
+  Int64 MSec;   // milliseconds since the day's midnight
+};
+
+// The time is rounded to the nearest millisecond; one that rounds up to midnight belongs to the
+// next day, so that a date and its time always decode to the same moment.
+TDayAndTime SplitDateTime(TDateTime value) {
+  const double day = std::trunc(value);
+  const Int64 ms = std::llround(std::fabs(value - day) * 86400000.0);
+  if (ms >= 86400000) return {static_cast<Integer>(day) + 1, ms - 86400000};
+  return {static_cast<Integer>(day), ms};
+}
+
+}  // namespace
+
 void DecodeDate(TDateTime date, Word& year, Word& month, Word& day) {
-  Integer t = static_cast<Integer>(std::trunc(date)) + 693594;  // days since 0001-01-01, 1-based
+  Integer t = SplitDateTime(date).Day + 693594;  // days since 0001-01-01, 1-based
   if (t <= 0) { year = month = day = 0; return; }
   --t;
   Word y = 1;
@@ -79,9 +97,7 @@ void DecodeDate(TDateTime date, Word& year, Word& month, Word& day) {
 }
 
 void DecodeTime(TDateTime time, Word& hour, Word& min, Word& sec, Word& msec) {
-  double frac = std::fabs(time - std::trunc(time));
-  Int64 ms = std::llround(frac * 86400000.0);
-  if (ms >= 86400000) ms = 86399999;
+  const Int64 ms = SplitDateTime(time).MSec;
   hour = static_cast<Word>(ms / 3600000);
   min = static_cast<Word>(ms / 60000 % 60);
   sec = static_cast<Word>(ms / 1000 % 60);
@@ -89,7 +105,7 @@ void DecodeTime(TDateTime time, Word& hour, Word& min, Word& sec, Word& msec) {
 }
 
 int DayOfWeek(TDateTime date) {
-  Int64 days = static_cast<Int64>(std::trunc(date)) + 693594;
+  Int64 days = Int64{SplitDateTime(date).Day} + 693594;
   return static_cast<int>((days % 7 + 7) % 7) + 1;
 }
 
@@ -316,6 +332,7 @@ public:
     if (!Number(n1, &digits1) || !Char(fs.DateSeparator) || !Number(n2)) return false;
     bool three = Char(fs.DateSeparator);
     if (three && !Number(n3, &digits3)) return false;
+    if (three) Char(fs.DateSeparator);  // one trailing separator is skipped
     int year, month, day, yearDigits;
     switch (DateOrder()) {
       case 'Y':

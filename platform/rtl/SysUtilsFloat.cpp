@@ -86,13 +86,17 @@ AnsiString FractionDigits(const TDecimal& d, int count) {
   return r;
 }
 
+// Appends the digit and, when a group of three ends after it, the thousand separator. A NUL
+// separator means no grouping: it would cut the text short for every reader of C strings.
+void AppendGroupedDigit(AnsiString& out, char digit, size_t digitsLeft) {
+  out += digit;
+  const char sep = FormatSettings().ThousandSeparator;
+  if (sep != '\0' && digitsLeft > 0 && digitsLeft % 3 == 0) out += sep;
+}
+
 AnsiString GroupThousands(const AnsiString& digits) {
   AnsiString r;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    r += digits[i];
-    size_t left = digits.size() - i - 1;
-    if (left > 0 && left % 3 == 0) r += FormatSettings().ThousandSeparator;
-  }
+  for (size_t i = 0; i < digits.size(); ++i) AppendGroupedDigit(r, digits[i], digits.size() - i - 1);
   return r;
 }
 
@@ -172,48 +176,56 @@ TDecimal ToDecimal(Currency value) {
   return d;
 }
 
-// A plain decimal text (sign, digits, decimal point, digits) as a Currency, rounded to four decimals
-// half to even; false when it does not fit.
-bool PlainTextToCurr(const AnsiString& s, Currency& value) {
-  constexpr unsigned long long kMax = 0x7FFFFFFFFFFFFFFFULL;
+// The power of ten after an exponent letter: a sign and digits, bounded far beyond any Currency.
+int ExponentValue(const AnsiString& s, size_t i) {
+  const bool negative = s[i] == '-';
+  if (s[i] == '+' || s[i] == '-') ++i;
+  int e = 0;
+  for (; i < s.size(); ++i) e = std::min(e * 10 + (s[i] - '0'), 100000);
+  return negative ? -e : e;
+}
+
+// A number text (sign, digits, a decimal point, digits, an exponent) as a Currency: the decimal
+// digits are scaled exactly and rounded to four decimals, half to even; false when it does not fit.
+bool DecimalTextToCurr(const AnsiString& s, Currency& value) {
+  size_t i = 0;
   const bool negative = s[0] == '-';
-  unsigned long long scaled = 0;
-  int decimals = -1;     // -1 before the decimal point
-  char fifth = '0';      // the fifth decimal, which decides the rounding
-  bool beyond = false;   // a non-zero decimal after the fifth
-  for (size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0; i < s.size(); ++i) {
+  if (s[0] == '+' || s[0] == '-') ++i;
+  AnsiString digits;  // the significant digits, without leading zeros
+  int shift = 4;      // the power of ten that turns digits into ten-thousandths
+  bool afterPoint = false;
+  for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
     if (s[i] == '.') {
-      decimals = 0;
+      afterPoint = true;
       continue;
     }
-    if (decimals >= 4) {
-      if (decimals == 4) fifth = s[i];
-      else if (s[i] != '0') beyond = true;
-      ++decimals;
-      continue;
-    }
-    const unsigned digit = static_cast<unsigned>(s[i] - '0');
-    if (scaled > (kMax - digit) / 10) return false;
-    scaled = scaled * 10 + digit;
-    if (decimals >= 0) ++decimals;
+    if (afterPoint) --shift;
+    if (!digits.empty() || s[i] != '0') digits += s[i];
   }
-  for (int kept = std::clamp(decimals, 0, 4); kept < 4; ++kept) {
-    if (scaled > kMax / 10) return false;
-    scaled *= 10;
+  if (digits.empty()) {
+    value = Currency();
+    return true;
   }
-  if (fifth > '5' || (fifth == '5' && (beyond || scaled % 2 != 0))) ++scaled;
-  if (scaled > kMax) return false;
-  value = Currency::FromScaled(negative ? -static_cast<Int64>(scaled) : static_cast<Int64>(scaled));
+  if (i < s.size()) shift += ExponentValue(s, i + 1);
+  const long kept = static_cast<long>(digits.size()) + shift;  // digits of the scaled integer
+  if (kept > 19) return false;
+  AnsiString whole = kept <= 0 ? AnsiString() : digits.substr(0, kept);
+  if (shift > 0) whole.append(shift, '0');
+  unsigned long long scaled = 0;
+  for (char c : whole) scaled = scaled * 10 + static_cast<unsigned>(c - '0');
+  if (kept >= 0 && kept < static_cast<long>(digits.size())) {
+    const char first = digits[kept];  // the first digit rounded away
+    const bool beyond = digits.find_first_not_of('0', kept + 1) != AnsiString::npos;
+    if (first > '5' || (first == '5' && (beyond || scaled % 2 != 0))) ++scaled;
+  }
+  const unsigned long long limit = 0x7FFFFFFFFFFFFFFFULL + (negative ? 1 : 0);
+  if (scaled > limit) return false;
+  value = Currency::FromScaled(static_cast<Int64>(negative ? 0 - scaled : scaled));
   return true;
 }
 
-}  // namespace
-
-AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  precision = std::clamp(precision, 1, 18);
-  TDecimal d = ToDecimal(value);
+// Fixed, number and currency layouts take up to 18 decimals.
+AnsiString DecimalText(const TDecimal& d, TFloatFormat format, int precision, int digits) {
   switch (format) {
     case ffGeneral: return GeneralText(d, precision, digits);
     case ffExponent: return ExponentFormText(d, precision, digits);
@@ -221,17 +233,25 @@ AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int dig
   }
 }
 
+}  // namespace
+
+AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  return DecimalText(ToDecimal(value), format, std::clamp(precision, 1, 18), digits);
+}
+
 AnsiString FloatToStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0); }
 
 AnsiString CurrToStr(Currency value) { return GeneralText(ToDecimal(value), 19, 0); }
 
 AnsiString CurrToStrF(Currency value, TFloatFormat format, int digits) {
-  TDecimal d = ToDecimal(value);
-  switch (format) {
-    case ffGeneral: return GeneralText(d, 19, 0);
-    case ffExponent: return ExponentFormText(d, 19, std::clamp(digits, 0, 4));
-    default: return FixedText(d, format, 19, std::clamp(digits, 0, 4));
-  }
+  return sysutils::CurrToTextF(value, format, 19, digits);
+}
+
+// Every digit of a Currency is exact: the text is rounded once, from the scaled integer.
+AnsiString sysutils::CurrToTextF(Currency value, TFloatFormat format, int precision, int digits) {
+  return DecimalText(ToDecimal(value), format, std::clamp(precision, 1, 19), digits);
 }
 
 bool TryStrToFloat(const AnsiString& text, double& value) {
@@ -272,13 +292,7 @@ bool TryStrToCurr(const AnsiString& text, Currency& value) {
   AnsiString s = Trim(text);
   for (char& c : s)
     if (c == FormatSettings().DecimalSeparator) c = '.';
-  if (s.find_first_of("eE") == AnsiString::npos) return PlainTextToCurr(s, value);
-  try {
-    value = Currency(d);
-  } catch (const EOverflow&) {
-    return false;
-  }
-  return true;
+  return DecimalTextToCurr(s, value);
 }
 
 Currency StrToCurr(const AnsiString& text) {
@@ -358,6 +372,7 @@ AnsiString ApplySection(const TFloatSection& s, TDecimal d) {
     }
   }
   AnsiString whole = IntegerDigits(d);
+  if (s.Scientific && whole.empty()) whole = "0";  // a mantissa has at least one digit
   if (static_cast<int>(whole.size()) < s.MinIntDigits) whole.insert(0, s.MinIntDigits - whole.size(), '0');
   AnsiString fraction = FractionDigits(d, s.DecPlaces);
   while (static_cast<int>(fraction.size()) > s.MinDecDigits && fraction.back() == '0') fraction.pop_back();
@@ -367,9 +382,8 @@ AnsiString ApplySection(const TFloatSection& s, TDecimal d) {
   int intSeen = 0, decSeen = 0;
   bool afterPoint = false;
   auto putWholeDigit = [&](size_t k) {
-    out += whole[k];
-    size_t left = whole.size() - k - 1;
-    if (s.Thousands && left > 0 && left % 3 == 0) out += fs.ThousandSeparator;
+    if (s.Thousands) AppendGroupedDigit(out, whole[k], whole.size() - k - 1);
+    else out += whole[k];
   };
   for (size_t i = 0; i < s.Text.size();) {
     const AnsiString& t = s.Text;
@@ -392,9 +406,10 @@ AnsiString ApplySection(const TFloatSection& s, TDecimal d) {
       i = j;
       continue;
     }
-    if (c == '.' && !afterPoint) {
+    if (c == '.') {
+      // The first point places the decimal separator; later ones are ignored.
+      if (!afterPoint && !fraction.empty()) out += fs.DecimalSeparator;
       afterPoint = true;
-      if (!fraction.empty()) out += fs.DecimalSeparator;
     } else if (c == ',') {
       // placed by the grouping
     } else if ((c == '0' || c == '#') && !afterPoint) {
@@ -431,6 +446,8 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
   size_t index = d.IsZero() ? 2 : d.Negative ? 1 : 0;
   if (!usable(index)) index = 0;
   TFloatSection section = AnalyseSection(texts[index]);
+  // More than 18 digits before the point are beyond the precision of the value: general format.
+  if (!section.Scientific && d.Exponent > 18) return FloatToStrF(value, ffGeneral, 15, 0);
   TDecimal rounded = RoundForSection(section, d);
   if (rounded.IsZero() && index != 2 && usable(2)) {
     section = AnalyseSection(texts[2]);

@@ -126,17 +126,22 @@ private:
         AnsiString s = v.AsString();
         return precision >= 0 && precision < static_cast<int>(s.size()) ? s.substr(0, precision) : s;
       }
-      case 'E': case 'F': case 'G': case 'N': case 'M': {
-        if (!IsFloatType(t)) Invalid();
-        double x = v.AsDouble();
-        if (type == 'E') return FloatToStrF(x, ffExponent, precision < 0 ? 15 : precision, 3);
-        if (type == 'G') return FloatToStrF(x, ffGeneral, precision < 0 ? 15 : precision, 3);
+      case 'E': case 'G':
+        return FloatText(v, type == 'E' ? ffExponent : ffGeneral, precision < 0 ? 15 : precision, 3);
+      case 'F': case 'N': case 'M': {
         TFloatFormat f = type == 'F' ? ffFixed : type == 'N' ? ffNumber : ffCurrency;
         int decimals = precision >= 0 ? precision : type == 'M' ? FormatSettings().CurrencyDecimals : 2;
-        return FloatToStrF(x, f, 18, decimals);
+        return FloatText(v, f, t == varCurrency ? 19 : 18, decimals);
       }
       default: Invalid();
     }
+  }
+
+  // A Currency keeps its exact digits: it is rounded from the scaled integer, never via a double.
+  AnsiString FloatText(const Variant& v, TFloatFormat format, int precision, int digits) const {
+    if (!IsFloatType(v.VarType())) Invalid();
+    if (v.VarType() == varCurrency) return CurrToTextF(v.AsCurrency(), format, precision, digits);
+    return FloatToStrF(v.AsDouble(), format, precision, digits);
   }
 
   const AnsiString& format_;

@@ -187,7 +187,7 @@ Currency Variant::AsCurrency() const {
   double d = AsDouble();
   try {
     return Currency(d);
-  } catch (const EOverflow&) {
+  } catch (const EInvalidOp&) {
     throw EVariantError("Arithmetic overflow");
   }
 }

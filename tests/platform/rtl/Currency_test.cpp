@@ -14,6 +14,7 @@ using namespace xkv;
 
 namespace {
 constexpr Int64 kMaxScaled = std::numeric_limits<Int64>::max();
+constexpr Int64 kMinScaled = std::numeric_limits<Int64>::min();
 }  // namespace
 
 TEST(Currency, SumsOfDecimalsAreExact) {
@@ -36,7 +37,7 @@ TEST(Currency, StoringADoubleRoundsToFourDecimalsHalfToEven) {
       {922337203685477.0, 9223372036854770000},
   };
   for (const Case& c : cases) EXPECT_EQ(Currency(c.value).Scaled(), c.scaled) << c.value;
-  for (double bad : {1e15, -1e15, std::nan(""), HUGE_VAL}) EXPECT_THROW((void)Currency{bad}, EOverflow) << bad;
+  for (double bad : {1e15, -1e15, std::nan(""), HUGE_VAL}) EXPECT_THROW((void)Currency{bad}, EInvalidOp) << bad;
 }
 
 TEST(Currency, ArithmeticRoundsHalfToEvenAndChecksItsRange) {
@@ -47,8 +48,9 @@ TEST(Currency, ArithmeticRoundsHalfToEvenAndChecksItsRange) {
   EXPECT_EQ(Currency(-2) / Currency(3), Currency(-0.6667));
   EXPECT_EQ(Currency(5) - Currency(7.25), Currency(-2.25));
   EXPECT_THROW(Currency(1) / Currency(), EZeroDivide);
-  EXPECT_THROW(Currency::FromScaled(kMaxScaled) + Currency::FromScaled(1), EOverflow);
-  EXPECT_THROW(Currency(1e14) * Currency(100), EOverflow);
+  EXPECT_THROW(Currency::FromScaled(kMaxScaled) + Currency::FromScaled(1), EInvalidOp);
+  EXPECT_THROW(Currency(1e14) * Currency(100), EInvalidOp);
+  EXPECT_THROW(-Currency::FromScaled(kMinScaled), EInvalidOp);
   EXPECT_LT(Currency(-0.0001), Currency());
   EXPECT_EQ(Currency(2.5).Round(), 2);
   EXPECT_EQ(Currency(3.5).Round(), 4);
@@ -66,15 +68,33 @@ TEST(Currency, TextsShowEveryDecimalAndNoMore) {
       {0, "0"},
       {Currency::FromScaled(1), "0.0001"},
       {Currency::FromScaled(kMaxScaled), "922337203685477.5807"},
+      {Currency::FromScaled(kMinScaled), "-922337203685477.5808"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CurrToStr(c.value), c.text);
     EXPECT_EQ(Variant::FromCurrency(c.value).AsString(), c.text);
+    EXPECT_EQ(StrToCurr(c.text), c.value) << c.text;  // every text reads back
   }
-  EXPECT_EQ(CurrToStrF(1234.5, ffNumber, 2), "1,234.50");
-  EXPECT_EQ(CurrToStrF(-1234.5, ffCurrency, 2), "($1,234.50)");
-  EXPECT_EQ(CurrToStrF(Currency::FromScaled(1), ffFixed, 4), "0.0001");
-  EXPECT_EQ(CurrToStrF(Currency::FromScaled(kMaxScaled), ffFixed, 2), "922337203685477.58");
+}
+
+TEST(Currency, FormattedTextsRoundTheExactValue) {
+  struct Case {
+    Currency value;
+    TFloatFormat format;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {1234.5, ffNumber, 2, "1,234.50"},
+      {-1234.5, ffCurrency, 2, "($1,234.50)"},
+      {Currency::FromScaled(1), ffFixed, 4, "0.0001"},
+      {Currency::FromScaled(kMaxScaled), ffFixed, 2, "922337203685477.58"},
+      {Currency::FromScaled(26750), ffFixed, 2, "2.68"},  // half away from zero
+      {Currency::FromScaled(-26750), ffFixed, 2, "-2.68"},
+      {1.5, ffFixed, 6, "1.500000"},                      // more decimals than the value keeps
+      {1.5, ffFixed, 30, "1.500000000000000000"},         // at most 18
+      {1234.5, ffExponent, 2, "1.234500000000000000E+03"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CurrToStrF(c.value, c.format, c.digits), c.text) << c.text;
 }
 
 TEST(Currency, TextsReadToFourDecimalsHalfToEven) {
@@ -87,6 +107,13 @@ TEST(Currency, TextsReadToFourDecimalsHalfToEven) {
       {"0.00015", true, 2},        {"0.000051", true, 1},       {"1.23456", true, 12346},
       {"+.5", true, 5000},         {"922337203685477.5807", true, kMaxScaled},
       {"922337203685477.5808", false, 0},                        {"1e2", true, 1000000},
+      {"-922337203685477.5808", true, kMinScaled},               {"-922337203685477.5809", false, 0},
+      // Exponents scale the decimal digits exactly before the rounding.
+      {"1.5e-4", true, 2},         {"2.5e-4", true, 2},         {"2.5000001e-4", true, 3},
+      {"-3.5E-4", true, -4},       {"12.345655e+1", true, 1234566}, {"0.0000125e2", true, 12},
+      {"5e-9", true, 0},           {"0e999", true, 0},          {"1e15", false, 0},
+      {"9.2233720368547758075e14", false, 0},                    {"-9.2233720368547758075e14", true, kMinScaled},
+      {"9.2233720368547758065E14", true, kMaxScaled - 1},
       {"abc", false, 0},           {"", false, 0},              {"1,5", false, 0},
   };
   for (const Case& c : cases) {

@@ -64,12 +64,32 @@ TEST_F(FormatTest, SpecifiersFollowTheOriginal) {
   for (const Case& c : cases) EXPECT_EQ(Format(c.format, c.args), c.expected) << c.format;
 }
 
+TEST_F(FormatTest, CurrencyArgumentsRoundTheirExactDigitsHalfAwayFromZero) {
+  struct Case {
+    const char* format;
+    Int64 scaled;
+    const char* expected;
+  } cases[] = {
+      {"%m", 26750, "$2.68"},         {"%m", 10150, "$1.02"},       {"%.2f", 2850, "0.29"},
+      {"%m", 1000050, "$100.01"},     {"%.3f", 10005, "1.001"},     {"%m", -26750, "($2.68)"},
+      {"%.2f", -26750, "-2.68"},      {"%n", 12345650, "1,234.57"}, {"%f", 49, "0.00"},
+      {"%.4f", INT64_MAX, "922337203685477.5807"},                  {"%.2e", 26750, "2.7E+000"},
+      {"%g", INT64_MIN, "-922337203685478"},                        {"%.0m", -5000, "($1)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Format(c.format, {Variant::FromCurrency(Currency::FromScaled(c.scaled))}), c.expected)
+        << c.format << " " << c.scaled;
+}
+
 TEST(Integers, HexTextsHaveTheWidthOfTheirType) {
   EXPECT_EQ(IntToHex(-1, 4), "FFFFFFFF");
   EXPECT_EQ(IntToHex(static_cast<Integer>(0x80004005), 8), "80004005");
   EXPECT_EQ(IntToHex(255, 4), "00FF");
   EXPECT_EQ(IntToHex(Int64{-1}, 4), "FFFFFFFFFFFFFFFF");
   EXPECT_EQ(IntToHex(Int64{0x123456789}, 4), "123456789");
+  EXPECT_EQ(IntToHex(1, 20), "00000000000000000001");  // Digits is a minimum, beyond the type's width too
+  EXPECT_EQ(IntToHex(Int64{-1}, 18), "00FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(IntToHex(10, -3), "A");
 }
 
 TEST(Integers, StrToIntReadsLikeTheOriginal) {
@@ -149,8 +169,29 @@ TEST_F(FloatTest, FloatToStrFAndFormatFloatRoundHalfAwayFromZero) {
       {"0E+0 00", 5, "5E+0 "},   // digit placeholders after the exponent get no digits
       {"E+0 0", 5, "E+0 5"},
       {"", 1.5, "1.5"},
+      {"#.###E-0", 1234, "1.234E3"},
+      {"#.###E-0", 0.5, "5E-1"},
+      {"#.###E-0", 0, "0E0"},      // a mantissa has at least one digit
+      {"0.0.0", 1.234, "1.23"},    // points after the first are ignored
+      {"#,##0.0.#", 1234.56, "1,234.56"},
+      {"#,##0", 1e18, "1E18"},     // beyond 18 integer digits: general format
+      {"0", 1e20, "1E20"},
+      {"0.00;(0.00)", -1e20, "-1E20"},
+      {"0", 1e17, "100000000000000000"},
+      {"0.00E+00", 1e20, "1.00E+20"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << c.format;
+}
+
+TEST_F(FloatTest, ANulThousandSeparatorGroupsNothing) {
+  FormatSettings().ThousandSeparator = '\0';
+  const AnsiString texts[][2] = {
+      {FloatToStrF(1234567, ffNumber, 15, 0), "1234567"},
+      {FormatFloat("#,##0.00", 1234567), "1234567.00"},
+      {Format("%n", {1234567.5}), "1234567.50"},
+      {CurrToStrF(1234567, ffCurrency, 0), "$1234567"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(t[0], t[1]);
 }
 
 TEST_F(FloatTest, CommaDecimalSettingsAreUsedBothWays) {
@@ -207,6 +248,24 @@ TEST_F(DateTest, FormatDateTimeSpecifiers) {
   EXPECT_EQ(DateTimeToStr(Stamp()), "2024-03-05 14.07.09");
 }
 
+TEST_F(DateTest, TimesRoundToTheNearestMillisecondIntoTheNextDay) {
+  const TDateTime day = EncodeDate(2024, 3, 5);
+  struct Case {
+    TDateTime value;
+    const char* expected;
+  } cases[] = {
+      {0.999999999, "1899/12/31 00:00:00.000 Sun"},
+      {day + 0.999999999, "2024/03/06 00:00:00.000 Wed"},
+      {day + 0.99999999, "2024/03/05 23:59:59.999 Tue"},
+      {day + 0.4999999999, "2024/03/05 12:00:00.000 Tue"},
+      {-1.999999999, "1899/12/30 00:00:00.000 Sat"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn:ss.zzz ddd", c.value), c.expected) << c.value;
+  Word h, n, s, ms;
+  DecodeTime(day + 0.999999999, h, n, s, ms);
+  EXPECT_EQ(h + n + s + ms, 0);
+}
+
 TEST_F(DateTest, StrToDateFollowsTheShortDateOrder) {
   EXPECT_EQ(StrToDate("2024/3/5"), EncodeDate(2024, 3, 5));
   EXPECT_EQ(StrToDate(" 2024 / 03 / 05 "), EncodeDate(2024, 3, 5));
@@ -214,7 +273,9 @@ TEST_F(DateTest, StrToDateFollowsTheShortDateOrder) {
   DecodeDate(Date(), y, m, d);
   EXPECT_EQ(StrToDate("3/5"), EncodeDate(y, 3, 5));
   EXPECT_EQ(StrToDate("24/3/5"), EncodeDate(y / 100 * 100 + 24, 3, 5));
-  for (const char* bad : {"2024/2/30", "2024-3-5", "abc", "2024/3/5/1", "", "2024/13/1"})
+  EXPECT_EQ(StrToDate("2024/03/05/"), EncodeDate(2024, 3, 5));  // one trailing separator is skipped
+  EXPECT_DOUBLE_EQ(StrToDateTime("2024/03/05/ 14:07"), EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 0, 0));
+  for (const char* bad : {"2024/2/30", "2024-3-5", "abc", "2024/3/5/1", "", "2024/13/1", "2024/3/5//", "3/5/"})
     EXPECT_THROW(StrToDate(bad), EConvertError) << bad;
 
   FormatSettings().ShortDateFormat = "mm/dd/yyyy";
