@@ -135,6 +135,7 @@ TEST(Currency, VariantsKeepTheExactValue) {
   EXPECT_EQ(Variant::FromCurrency(2.5).AsInteger(), 2);
   EXPECT_EQ(Variant::FromCurrency(3.5).AsInt64(), 4);
   EXPECT_EQ(Variant("12.345").AsCurrency().Scaled(), 123450);
+  EXPECT_EQ(Variant("2.5e-4").AsCurrency().Scaled(), 2);  // read exactly, half to even
   EXPECT_EQ(Variant(0.1).AsCurrency().Scaled(), 1000);
   EXPECT_TRUE(Variant::FromCurrency(0.1) == Variant(0.1));
   EXPECT_TRUE(Variant::FromCurrency(1).AsBoolean());
