@@ -415,7 +415,11 @@ void TdmDouble::TouchMaster() {
 }
 
 void TdmDouble::dsBody1DataChange(xkv::TObject*, TField*) {
-  if (IDoubleDocumentForm* form = DoubleForm()) form->ShowBodyLineInfo();
+  IDoubleDocumentForm* form = DoubleForm();
+  if (!form) return;
+  form->ShowBodyLineInfo();
+  // Lines posted, deleted or brought back by a cancel change the counter without a scroll.
+  if (form->IsBodyPageVisible()) ShowBodyCounter();
 }
 
 #if XKV_EDITION >= 9

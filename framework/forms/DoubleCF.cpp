@@ -6,6 +6,7 @@
 #include "framework/base/CompUtils.h"
 #include "framework/data/KnlBase.h"
 #include "framework/controls/F2Button.h"
+#include "framework/forms/FormGlyphs.h"
 #include "framework/services/libStrs.h"
 #include "platform/dbctrls/wwDBComboDlg.h"
 #include "platform/rtl/SysUtils.h"
@@ -60,6 +61,8 @@ XKV_DEFINE_CLASS(TfrmDouble, TfrmSingle,
                      .Handler("gdBody1MouseMove", &TfrmDouble::gdBody1MouseMove)
                      .Handler("gdBody1MouseUp", &TfrmDouble::gdBody1MouseUp)
                      .Handler("gdBody1CalcCellColors", &TfrmDouble::gdBody1CalcCellColors)
+                     .Handler("gdBody1CalcTitleAttributes", &TfrmDouble::gdBody1CalcTitleAttributes)
+                     .Handler("gdBody1CalcTitleImage", &TfrmDouble::gdBody1CalcTitleImage)
                      .Handler("gdBody1TitleButtonClick", &TfrmDouble::gdBody1TitleButtonClick)
                      .Handler("gdBody1ColEnter", &TfrmDouble::gdBody1ColEnter)
                      .Handler("gdBody1DblClick", &TfrmDouble::gdBody1DblClick))
@@ -81,6 +84,18 @@ constexpr int kCaptionPanel = 2;
 constexpr int kCounterPanel = 3;
 constexpr int kStatusWidths[] = {40, 280, 60, 50, 60};
 constexpr const char* kStatusTexts[] = {"浏览", "", "单据笔数", "0/0", ""};
+
+// ImageList1 after the single-table form's command images (12 to 18): confirm, unconfirm, void, flow,
+// attachments, attachments present, sign-off route.
+constexpr TFormGlyph kDoubleGlyphs[] = {
+    {xkv::clRed, {".........", "........#", ".......##", "#.....##.", "##...##..", ".##.##...", "..###....", "...#.....", "#########"}},
+    {xkv::clRed, {"#.......#", ".#.....##", "..#...##.", "#..#.##..", "##..##...", ".##.##...", "..###.#..", "...#...#.", "#########"}},
+    {xkv::clGray, {"..#####..", ".#.....#.", "#.....#.#", "#....#..#", "#...#...#", "#..#....#", "#.#.....#", ".#.....#.", "..#####.."}},
+    {xkv::clTeal, {"###......", "#.#......", "###......", ".#.......", ".####....", "....#..##", "....####.", ".......##", "........."}},
+    {xkv::clGray, {"...###...", "..#...#..", "..#.#.#..", "..#.#.#..", "..#.#.#..", "..#.#.#..", "..#.#.#..", "..#...#..", "...###..."}},
+    {xkv::clOlive, {"...###...", "..#...#..", "..#.#.#..", "..#.#.#..", "..#.#.#.#", "..#.#.###", "..#.#.###", "..#...###", "...###..."}},
+    {xkv::clPurple, {"##.......", "##.......", ".#.......", ".#####...", ".....#...", ".....####", "........#", ".......##", ".......##"}},
+};
 
 bool IsEditingState(const TDataSet* DataSet) {
   return DataSet && (DataSet->State() == xkv::dsEdit || DataSet->State() == xkv::dsInsert);
@@ -140,6 +155,8 @@ void TfrmDouble::BuildDoubleResource() {
     Status->Panels()->Items(i)->SetWidth(kStatusWidths[i]);
     Status->Panels()->Items(i)->SetText(kStatusTexts[i]);
   }
+  // The single-table form appends its own images after these when it is created.
+  AddFormGlyphs(ImageList1, kDoubleGlyphs);
   BuildDoubleToolButtons();
   BuildDoubleMenus();
   ImgConfirm = xkv::New<xkv::TImage>(this);
@@ -186,6 +203,7 @@ void TfrmDouble::BuildBodyPage() {
                        xkv::dgRowLines, xkv::dgTabs, xkv::dgAlwaysShowSelection, xkv::dgConfirmDelete,
                        xkv::dgCancelOnExit, xkv::dgWordWrap});
   gdBody1->SetTitleButtons(true);
+  gdBody1->SetTitleImageList(SortMapList);
 }
 
 void TfrmDouble::BuildDoubleToolButtons() {
@@ -308,6 +326,8 @@ void TfrmDouble::BindDoubleHandlers() {
   gdBody1->OnMouseMove = xkv::Bind(this, &TfrmDouble::gdBody1MouseMove);
   gdBody1->OnMouseUp = xkv::Bind(this, &TfrmDouble::gdBody1MouseUp);
   gdBody1->OnCalcCellColors = xkv::Bind(this, &TfrmDouble::gdBody1CalcCellColors);
+  gdBody1->OnCalcTitleAttributes = xkv::Bind(this, &TfrmDouble::gdBody1CalcTitleAttributes);
+  gdBody1->OnCalcTitleImage = xkv::Bind(this, &TfrmDouble::gdBody1CalcTitleImage);
   gdBody1->OnTitleButtonClick = xkv::Bind(this, &TfrmDouble::gdBody1TitleButtonClick);
   gdBody1->OnColEnter = xkv::Bind(this, &TfrmDouble::gdBody1ColEnter);
   gdBody1->OnDblClick = xkv::Bind(this, &TfrmDouble::gdBody1DblClick);
@@ -578,7 +598,9 @@ void TfrmDouble::gdBody1KeyDown(TObject*, Word& Key, xkv::TShiftState Shift) {
   if (dm->cdsBody1->ReadOnly() || gdBody1->ReadOnly() || dm->cdsBody1->IsEmpty()) return;
   Key = 0;
   if (Brokers->ShowMsg("C", "000005", {""}, true, xkv::mbOK) != xkv::mrOk) return;
-  DeleteAllRecords(dm->cdsBody1, false, false);
+  // The line being typed goes too: it is dropped rather than posted (it may not be complete).
+  if (IsEditingState(dm->cdsBody1)) dm->cdsBody1->Cancel();
+  DeleteAllRecords(dm->cdsBody1, true, false);
 }
 
 void TfrmDouble::gdBody1KeyUp(TObject*, Word&, xkv::TShiftState) {
@@ -616,6 +638,15 @@ int TfrmDouble::BodyTitleImage(TField* Field) const {
   TdmDouble* dm = DoubleModule();
   if (!dm || !Field || Field != dm->DetailSortField) return -1;
   return dm->IsAscendingIndex(dm->cdsBody1) ? 0 : 1;
+}
+
+void TfrmDouble::gdBody1CalcTitleAttributes(TObject*, TField* Field, xkv::TFont*, xkv::TBrush* Brush) {
+  Brush->SetColor(BodyTitleColor(Field));
+}
+
+void TfrmDouble::gdBody1CalcTitleImage(TObject*, TField* Field, int& ImageIndex) {
+  const int image = BodyTitleImage(Field);
+  if (image >= 0) ImageIndex = image;
 }
 
 void TfrmDouble::gdBody1TitleButtonClick(TObject*, AnsiString FieldName) {
@@ -719,6 +750,11 @@ void TfrmDouble::EnableCommands() {
   miBodyToExcel2->SetEnabled(miTable2Excel->Enabled());
 #endif
   UpdateFlowActions();
+}
+
+void TfrmDouble::ApplyRecordRights(TDataSet* DataSet) {
+  TfrmSingle::ApplyRecordRights(DataSet);
+  if (pgHead->ActivePage() != tbsBrowse && pgBody->Visible()) ShowBodyCounter();
 }
 
 void TfrmDouble::ShowEditState(xkv::Byte Code) {

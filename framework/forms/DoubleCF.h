@@ -194,6 +194,8 @@ public:
   void RefreshQuery() override;
   bool CheckRequired(TDataSet* DataSet) override;
   void ShowEditState(xkv::Byte Code) override;
+  // The base form's record position fits the browse page only: a head page shows the lines' counter.
+  void ApplyRecordRights(TDataSet* DataSet) override;
   void pgHeadChange(xkv::TObject* Sender) override;
   TField* FieldOfTable(const AnsiString& Table, const AnsiString& Field) override;
   void UpdateBatchMenu() override;
@@ -278,6 +280,8 @@ public:
   void gdBody1MouseUp(xkv::TObject* Sender, xkv::TMouseButton Button, xkv::TShiftState Shift, int X, int Y);
   void gdBody1CalcCellColors(xkv::TObject* Sender, TField* Field, xkv::TGridDrawState State, bool Highlight,
                              xkv::TFont* Font, xkv::TBrush* Brush);
+  void gdBody1CalcTitleAttributes(xkv::TObject* Sender, TField* Field, xkv::TFont* Font, xkv::TBrush* Brush);
+  void gdBody1CalcTitleImage(xkv::TObject* Sender, TField* Field, int& ImageIndex);
   void gdBody1TitleButtonClick(xkv::TObject* Sender, AnsiString FieldName);
   void gdBody1ColEnter(xkv::TObject*) {}
   void gdBody1DblClick(xkv::TObject*) {}

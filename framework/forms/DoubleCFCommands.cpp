@@ -201,6 +201,9 @@ void TfrmDouble::ReloadAfterQuery() {
   dm->cdsMain->First();
   dm->cdsMain->Next();
   dm->cdsMain->Prior();
+  // Documents may have got attachments since the keys were last read.
+  LoadAttachmentKeys();
+  ShowAttachmentImage();
 }
 
 bool TfrmDouble::DoQuery() {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/dialogs/QBEForm.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/ui/Graphics.h"
 #include "suite/servers/annex/AnnexForm.h"
@@ -150,6 +151,33 @@ TEST_F(BodyLinkTest, TheAttachmentButtonShowsAndOpensTheDocumentsAttachments) {
   form->btnAttachClick(form->btnAttach);
   EXPECT_EQ(opened, 1) << "attachments switched off";
   EXPECT_EQ(form->btnAttach->ImageIndex(), 17) << "the image still tells";
+}
+
+// Files attached since the form started show on the documents a query or a saved condition brings.
+TEST_F(BodyLinkTest, AQueryShowsTheAttachmentsAddedSinceTheStart) {
+  Execute(AnsiString("INSERT INTO ADMCS (NCONDITION, CREATOR, PROGRAMME, VCONDITION, ActivePage, CREATE_DATE) "
+                     "VALUES ('only5102', 'U01', 'VORN74', '500") + '\x07' + "VORMB.MB002 = ''5102''" + '\x03' +
+          '\x03' + "0" + '\x03' + "', 1, '20240101')");
+  Open("VORMB.MB002 = '5801'");
+  const auto attach = [this](const char* key) {
+    Execute(AnsiString("INSERT INTO ATTACH (Parent, CompanyID, KeyValues, FileName) VALUES ('VORN74', 'DEMO', '") +
+            key + "', 'a.txt')");
+  };
+  attach("Y4||5101");
+  xkv::Application()->RegisterModalDriver(vorn::TQBEForm::StaticClass(), [](xkv::TCustomForm* f) {
+    xkv::Application()->Input().QueueClick(static_cast<vorn::TQBEForm*>(f)->BBOK);
+  });
+  ASSERT_TRUE(form->DoQuery());
+  ASSERT_EQ(form->Module->cdsMain->FieldByName("MB002")->AsString(), "5101");
+  EXPECT_EQ(form->btnAttach->ImageIndex(), 17) << "after the query";
+  xkv::Application()->UnregisterModalDriver(vorn::TQBEForm::StaticClass());
+
+  attach("Y4||5102");
+  form->RebuildConditionMenu();
+  ASSERT_EQ(form->mnCondition->Items()->Count(), 1);
+  form->RunCondition(form->mnCondition->Items()->Items(0));
+  ASSERT_EQ(form->Module->cdsMain->FieldByName("MB002")->AsString(), "5102");
+  EXPECT_EQ(form->btnAttach->ImageIndex(), 17) << "after the saved condition";
 }
 
 // ------------------------------------------------------------------ data import

@@ -4,6 +4,8 @@
 // modify, cancel, delete, save and refresh a document with its lines.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "framework/forms/DoubleCF.h"
 #include "platform/dbctrls/wwDBComboDlg.h"
 #include "tests/support/DemoFormTest.h"
@@ -94,6 +96,59 @@ TEST_F(DoubleFormTest, HeadPagesShowTheBodyAndTheBrowsePageHidesIt) {
   form->Module->cdsMain->Next();  // 5102 has no lines
   form->pgHeadChange(form->pgHead);
   EXPECT_EQ(Panel(3), "0/0");
+}
+
+// The colour and image the body grid's title events give a column, as the grid draws its title.
+std::pair<xkv::TColor, int> BodyTitle(TfrmDemoDouble* form, const char* field) {
+  xkv::TFont font;
+  xkv::TBrush brush;
+  brush.SetColor(form->gdBody1->TitleColor());
+  int image = -1;
+  xkv::TField* f = form->Line(field);
+  form->gdBody1->OnCalcTitleAttributes(form->gdBody1, f, &font, &brush);
+  form->gdBody1->OnCalcTitleImage(form->gdBody1, f, image);
+  return {brush.Color(), image};
+}
+
+TEST_F(DoubleFormTest, BodyTitlesMarkTheDetailKeysAndTheSortedColumn) {
+  Open();
+  EXPECT_EQ(form->gdBody1->TitleImageList(), form->SortMapList);
+  const xkv::TColor plain = form->gdBody1->TitleColor(), key = xkv::RGB(0, 200, 200);
+  EXPECT_EQ(BodyTitle(form, "MC003"), std::make_pair(key, -1)) << "the line's key";
+  EXPECT_EQ(BodyTitle(form, "MC004"), std::make_pair(plain, -1));
+  const std::pair<const char*, int> clicks[] = {{"MC004", 0}, {"MC004", 1}, {"MC005", 0}};
+  for (const auto& [field, image] : clicks) {
+    form->gdBody1->OnTitleButtonClick(form->gdBody1, field);
+    EXPECT_EQ(BodyTitle(form, field).second, image) << field;
+  }
+  EXPECT_EQ(BodyTitle(form, "MC004"), std::make_pair(plain, -1)) << "no longer the sorted column";
+  EXPECT_EQ(BodyTitle(form, "MC003").first, key);
+}
+
+// The tool bar's images: every button shows an image of its own from the form's image list.
+TEST_F(DoubleFormTest, EveryToolButtonHasItsOwnImage) {
+  Open();
+  std::map<int, AnsiString> owners;
+  for (int i = 0; i < form->ToolBar1->ButtonCount(); ++i) {
+    xkv::TToolButton* button = form->ToolBar1->Buttons(i);
+    if (button->Style() == xkv::tbsSeparator) continue;
+    const int image = button->ImageIndex();
+    EXPECT_GE(image, 0) << button->Name().c_str();
+    EXPECT_LT(image, form->ImageList1->Count()) << button->Name().c_str();
+    const auto [owner, added] = owners.emplace(image, button->Name() + "/" + button->Hint());
+    EXPECT_TRUE(added) << image << ": " << owner->second.c_str() << " and " << button->Name().c_str();
+  }
+  EXPECT_EQ(form->btnConfirm->ImageIndex(), 12);
+  EXPECT_EQ(form->btnRouteway->ImageIndex(), 18);
+#if XKV_EDITION >= 9
+  // The calculator and colour images come after the form's own.
+  xkv::TBitmap shown, calculator;
+  ASSERT_TRUE(form->ImageList1->GetBitmap(form->CalculatorButton->ImageIndex(), &shown));
+  ASSERT_TRUE(form->imgSingle->GetBitmap(0, &calculator));
+  ASSERT_EQ(shown.Width(), calculator.Width());
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x) ASSERT_EQ(shown.Pixel(x, y), calculator.Pixel(x, y)) << x << "," << y;
+#endif
 }
 
 }  // namespace
@@ -207,6 +262,66 @@ TEST_F(DoubleFormTest, ACancelledAddOrModifyLeavesTheStoredDocumentAsItWas) {
   EXPECT_EQ(Query(LineCount("5901")), "0");
   EXPECT_EQ(form->EditState, vorn::esBrowse);
   EXPECT_EQ(Rows(DepartmentLines("5101")), (std::vector<AnsiString>{"D01:6602", "D02:5001", "D04:6601"}));
+}
+
+// On a head page the counter shows the current line and the number of lines shown, whatever changed them.
+TEST_F(DoubleFormTest, TheLinesCounterFollowsTheLinesShown) {
+  Open("");  // every setting; the first has three lines
+  ASSERT_EQ(form->Head("MB002")->AsString(), "5101");
+  EXPECT_EQ(Panel(2), "单身笔数");
+  EXPECT_EQ(Panel(3), "1/3") << "after the start";
+  ASSERT_TRUE(form->DoModify());
+  form->Module->cdsBody1->Last();
+  AddLine(form, "D05", "6602");
+  EXPECT_EQ(Panel(3), "4/4") << "a line added";
+  xkv::Application()->Input().Focus(form->gdBody1);
+  xkv::DialogService().QueueAnswer("OK");
+  xkv::Application()->Input().KeyDown(xkv::VK_DELETE, {xkv::ssCtrl});
+  EXPECT_EQ(Panel(3), "0/0") << "every line deleted";
+  ASSERT_TRUE(form->DoCancel(false));
+  EXPECT_TRUE(Panel(3).ends_with("/3")) << Panel(3) << ": the lines back after the cancel";
+  ASSERT_TRUE(form->DoAdd(true));
+  EXPECT_EQ(Panel(3), "0/0") << "a new document";
+  ASSERT_TRUE(form->DoCancel(false));
+  EXPECT_EQ(Panel(2), "单身笔数");
+  EXPECT_TRUE(Panel(3).ends_with("/3")) << Panel(3) << ": the document shown again";
+}
+
+// Ctrl+Delete in the lines asks C 000005 whether every line goes; the save keeps what the answer left.
+TEST_F(DoubleFormTest, CtrlDeleteInTheLinesDeletesEveryLineOnlyWhenConfirmed) {
+  struct Case {
+    const char* Answer;
+    bool Typing;  // a line without its credit account is being typed
+    int LinesLeft;
+    std::vector<AnsiString> Stored;
+  };
+  const Case cases[] = {{"OK", false, 0, {}},
+                        {"OK", true, 0, {}},
+                        {"Cancel", false, 3, {"D01:6602", "D02:5001", "D04:6601"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AnsiString(c.Answer) + (c.Typing ? " while typing a line" : ""));
+    Open();
+    ASSERT_TRUE(form->DoModify());
+    xkv::Application()->Input().Focus(form->gdBody1);
+    ASSERT_TRUE(LocateLine(form, "D02"));
+    if (c.Typing) {
+      form->Module->cdsBody1->Append();
+      form->Line("MC003")->SetAsString("D05");
+    }
+    TakeBoxes();
+    xkv::DialogService().QueueAnswer(c.Answer);
+    xkv::Application()->Input().KeyDown(xkv::VK_DELETE, {xkv::ssCtrl});
+    EXPECT_EQ(TakeBoxes().size(), 1u) << "the question";
+    EXPECT_EQ(form->Module->cdsBody1->RecordCount(), c.LinesLeft);
+    ASSERT_TRUE(form->DoSave());
+    EXPECT_EQ(Rows(DepartmentLines("5101")), c.Stored);
+    form->Free();
+  }
+  Open();
+  xkv::Application()->Input().Focus(form->gdBody1);
+  xkv::Application()->Input().KeyDown(xkv::VK_DELETE, {xkv::ssCtrl});
+  EXPECT_TRUE(TakeBoxes().empty()) << "browsing asks nothing";
+  EXPECT_EQ(form->Module->cdsBody1->RecordCount(), 3);
 }
 
 TEST_F(DoubleFormTest, ASaveRefusedBecauseAnotherUserChangedTheDocumentKeepsWhatWasTyped) {
