@@ -176,6 +176,8 @@ bool TfrmDouble::DoDelete(bool Ask) {
 
 bool TfrmDouble::DoCancel(bool Ask) {
   const bool result = TfrmSingle::DoCancel(Ask);
+  // The lines a cancel brings back come without a scroll: the counter is shown again.
+  pgHeadChange(this);
   if (CloseAfterSave) {
     ResultValue = Variant();
     Close();

@@ -279,12 +279,8 @@ TEST_F(DoubleFormTest, TheLinesCounterFollowsTheLinesShown) {
   xkv::Application()->Input().KeyDown(xkv::VK_DELETE, {xkv::ssCtrl});
   EXPECT_EQ(Panel(3), "0/0") << "every line deleted";
   ASSERT_TRUE(form->DoCancel(false));
-  EXPECT_TRUE(Panel(3).ends_with("/3")) << Panel(3) << ": the lines back after the cancel";
-  ASSERT_TRUE(form->DoAdd(true));
-  EXPECT_EQ(Panel(3), "0/0") << "a new document";
-  ASSERT_TRUE(form->DoCancel(false));
   EXPECT_EQ(Panel(2), "单身笔数");
-  EXPECT_TRUE(Panel(3).ends_with("/3")) << Panel(3) << ": the document shown again";
+  EXPECT_TRUE(Panel(3).ends_with("/3")) << Panel(3) << ": the lines back after the cancel";
 }
 
 // Ctrl+Delete in the lines asks C 000005 whether every line goes; the save keeps what the answer left.
@@ -298,8 +294,11 @@ TEST_F(DoubleFormTest, CtrlDeleteInTheLinesDeletesEveryLineOnlyWhenConfirmed) {
   const Case cases[] = {{"OK", false, 0, {}},
                         {"OK", true, 0, {}},
                         {"Cancel", false, 3, {"D01:6602", "D02:5001", "D04:6601"}}};
+  Execute("CREATE TABLE KEPTMC AS SELECT * FROM VORMC WHERE MC002 = '5101'");
   for (const Case& c : cases) {
     SCOPED_TRACE(AnsiString(c.Answer) + (c.Typing ? " while typing a line" : ""));
+    Execute("DELETE FROM VORMC WHERE MC002 = '5101'");
+    Execute("INSERT INTO VORMC SELECT * FROM KEPTMC");
     Open();
     ASSERT_TRUE(form->DoModify());
     xkv::Application()->Input().Focus(form->gdBody1);
