@@ -477,7 +477,7 @@ void TfrmDouble::ShowBodyCounter() {
   Status->Panels()->Items(kCaptionPanel)->SetText(caption);
   const bool open = dm->cdsBody1->Active();
   const int recNo = open ? dm->cdsBody1->RecNo() : 0, count = open ? dm->cdsBody1->RecordCount() : 0;
-  Variant text(recNo != 0 && count != 0 ? xkv::IntToStr(recNo) + "/" + xkv::IntToStr(count) : AnsiString("0/0"));
+  Variant text(recNo > 0 && count > 0 ? xkv::IntToStr(recNo) + "/" + xkv::IntToStr(count) : AnsiString("0/0"));
   ConvertForDisplayInPlace(text);
   Status->Panels()->Items(kCounterPanel)->SetText(text.ToStr());
 }

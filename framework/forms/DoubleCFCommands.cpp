@@ -176,7 +176,9 @@ bool TfrmDouble::DoDelete(bool Ask) {
 
 bool TfrmDouble::DoCancel(bool Ask) {
   const bool result = TfrmSingle::DoCancel(Ask);
-  // The lines a cancel brings back come without a scroll: the counter is shown again.
+  // The lines a cancel brings back come without a scroll: the body starts again at its first line
+  // and the counter is shown anew.
+  if (TDataSet* body = BodyDataSet(); body && body->Active()) body->First();
   pgHeadChange(this);
   if (CloseAfterSave) {
     ResultValue = Variant();

@@ -280,7 +280,7 @@ TEST_F(DoubleFormTest, TheLinesCounterFollowsTheLinesShown) {
   EXPECT_EQ(Panel(3), "0/0") << "every line deleted";
   ASSERT_TRUE(form->DoCancel(false));
   EXPECT_EQ(Panel(2), "单身笔数");
-  EXPECT_TRUE(Panel(3).ends_with("/3")) << Panel(3) << ": the lines back after the cancel";
+  EXPECT_EQ(Panel(3), "1/3") << "the lines back after the cancel";
 }
 
 // Ctrl+Delete in the lines asks C 000005 whether every line goes; the save keeps what the answer left.
