@@ -177,8 +177,8 @@ bool TfrmDouble::DoDelete(bool Ask) {
 bool TfrmDouble::DoCancel(bool Ask) {
   const bool result = TfrmSingle::DoCancel(Ask);
   // The lines a cancel brings back come without a scroll: the body starts again at its first line
-  // and the counter is shown anew.
-  if (TDataSet* body = BodyDataSet(); body && body->Active()) body->First();
+  // and the counter is shown anew. A refused cancel leaves the line being typed alone.
+  if (TDataSet* body = BodyDataSet(); result && body && body->Active()) body->First();
   pgHeadChange(this);
   if (CloseAfterSave) {
     ResultValue = Variant();
