@@ -43,7 +43,7 @@ TEST(ColourFilterScript, TheDialogsTickNarrowsTheBrowseGridAndTheLinesShowTheirC
                    "TFDBGrid gdBody1 3 rows, active 1 |> D01{$00F2DCB7/clBlue} 管理部{$00F2DCB7/clBlack} "
                    "6602{$00F2DCB7/clBlack} 管理费用{$00F2DCB7/clBlack} |  D02{$00E7F9CE/clBlue} 生产一部{$00E7F9CE/clBlack} "
                    "5001{$00E7F9CE/clBlack} 生产成本{$00E7F9CE/clBlack} |  D04{clWhite/clRed} 销售部{clWhite/clRed} "
-                   "6601{clWhite/clRed} 销售费用{clWhite/clRed}\n"
+                   "6601{clWhite/clRed} 销售费用{clWhite/clRed} | title 部门编号{$00C8C800}\n"
                    "event hecClosed\n"
                    "event hecDestroyed\n"));
 }

@@ -33,7 +33,7 @@ TEST(DemoScript, AddsChangesExportsAndDeletesASettingWithoutAnError) {
                          "6602{$00F2DCB7/clBlack} 管理费用{$00F2DCB7/clBlack} 1405{$00F2DCB7/clBlack} "
                          "库存商品{$00F2DCB7/clBlack} |  D02{$00E7F9CE/clBlue} 生产一部{$00E7F9CE/clBlack} "
                          "5001{$00E7F9CE/clBlack} 生产成本{$00E7F9CE/clBlack} 1405{$00E7F9CE/clBlack} "
-                         "库存商品{$00E7F9CE/clBlack}\n"
+                         "库存商品{$00E7F9CE/clBlack} | title 部门编号{$00C8C800}\n"
                          "box MessageDlg mtConfirmation \"分录设置作业[DEMO]\": 转出文档是否打开文档?       [Yes*,No] -> Yes\n"
                          "box MessageDlg mtWarning \"分录设置作业[DEMO]\": 确定要删除当前资料吗?  [Cancel*,OK] -> OK\n"));
   EXPECT_TRUE(exported) << "the browse grid's spreadsheet";

@@ -70,7 +70,7 @@ TEST_F(DemoRuns, AHostedStartReadsTheProgramAndCompanyFromTheDemoDatabase) {
             "event hecCreated\n"
             "result StartProgram 0\n"
             "event hecShown\n"
-            + U8(u8"TStatusBar Status [浏览||单身笔数|1/4|127.0.0.1 - 211]\n"
+            + U8(u8"TStatusBar Status [浏览||单身笔数|1/3|127.0.0.1 - 211]\n"
                  u8"result GetSessionInfo [DS, DEMO, VORN74, 分录设置作业]\n") +
             "event hecClosed\n"
             "event hecDestroyed\n");
@@ -104,7 +104,7 @@ TEST_F(DemoRuns, OutsideTheHostTheModuleConnectsItsOwnManagerWithTheConfiguredId
             "connect\n"
             "event hecCreated\n"
             "result StartProgram 0\n"
-            + U8(u8"TStatusBar Status [浏览||单身笔数|1/4|127.0.0.1 - 211]\n") +
+            + U8(u8"TStatusBar Status [浏览||单身笔数|1/3|127.0.0.1 - 211]\n") +
             "event hecClosed\n"
             "event hecDestroyed\n");
 }
