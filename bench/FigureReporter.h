@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
+      if (run.error_occurred) errors_[run.run_name.function_name] = run.error_message;
+    for (const Run& run : runs)
       if (!run.error_occurred && (run.aggregate_name.empty() || run.aggregate_name == "median"))
         runs_[run.run_name.function_name] = run;
   }
@@ -46,9 +49,17 @@ public:
     return c == it->second.counters.end() ? 0.0 : c->second.value;
   }
 
+  // Prints each benchmark that stopped with an error, with its message, to stderr; answers whether
+  // there was one.
+  bool ReportErrors(const char* program) const {
+    for (const auto& [name, message] : errors_) std::fprintf(stderr, "%s: %s stopped: %s\n", program, name.c_str(), message.c_str());
+    return !errors_.empty();
+  }
+
 private:
   static inline char repetitions_[] = "--benchmark_repetitions=3";
   static inline char interleaving_[] = "--benchmark_enable_random_interleaving=true";
   static inline char aggregatesOnly_[] = "--benchmark_display_aggregates_only=true";
   std::map<std::string, Run> runs_;
+  std::map<std::string, std::string> errors_;
 };

@@ -3,8 +3,11 @@
 // every tenth, walking them again asking each row's update status and the change count (as a grid
 // showing them does), and cancelling the changes. Prints the time per record of each phase at both
 // sizes (median of five runs at each size, the sizes taking turns) and its growth from N to 8N; 1.0
-// is linear, 8.0 quadratic.
+// is linear, 8.0 quadratic. A first run at N, in the fresh process, gives the heap bytes each
+// appended record takes and the time of appending into memory the process never had before.
 //   bench_dataset_edit [N]
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -53,8 +56,13 @@ TClientDataSet* NewDataSet() {
   return ds;
 }
 
-// One pass of every phase over n records; raises when a phase does not do what it should.
-PhaseTimes Run(int n) {
+// Heap bytes in use.
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// One pass of every phase over n records; raises when a phase does not do what it should. With
+// `bytesPerRecord`, answers there the heap bytes the data set takes per record once appended.
+PhaseTimes Run(int n, double* bytesPerRecord = nullptr) {
+  const size_t heapBefore = bytesPerRecord ? HeapInUse() : 0;
   TClientDataSet* ds = NewDataSet();
   TField* id = ds->FieldByName("ID");
   TField* code = ds->FieldByName("CODE");
@@ -74,6 +82,10 @@ PhaseTimes Run(int n) {
     ds->Post();
   }
   t[0] = watch.Lap();
+  if (bytesPerRecord) {
+    *bytesPerRecord = static_cast<double>(HeapInUse() - heapBefore) / n;
+    watch.Lap();
+  }
   ds->MergeChangeLog();
   t[1] = watch.Lap();
   double sum = 0;
@@ -123,14 +135,18 @@ PhaseTimes Median(const std::array<PhaseTimes, kRuns>& runs) {
 
 int main(int argc, char** argv) {
   int n = 100000;
-  if (argc > 2 || (argc == 2 && (!TryStrToInt(argv[1], n) || n < 10))) {
-    std::fprintf(stderr, "usage: bench_dataset_edit [RECORDS, at least 10]\n");
+  // 8N records of about 300 bytes each fit in the memory of the machines the benchmarks run on.
+  constexpr int kMostRecords = 2000000;
+  if (argc > 2 || (argc == 2 && (!TryStrToInt(argv[1], n) || n < 10 || n > kMostRecords))) {
+    std::fprintf(stderr, "usage: bench_dataset_edit [RECORDS, 10 to %d]\n", kMostRecords);
     return 2;
   }
   try {
     // The heap policy of the program's processes (each has a server object or a connection), so that
     // no run pays for taking back from the system the memory the run before it freed.
     KeepPacketHeap();
+    double bytesPerRecord = 0;
+    const double freshAppend = Run(n, &bytesPerRecord)[0] * 1e9 / n;
     // Runs at both sizes take turns, so that a change in the machine's speed meets both alike.
     std::array<PhaseTimes, kRuns> smallRuns, largeRuns;
     for (int r = 0; r < kRuns; ++r) {
@@ -152,8 +168,12 @@ int main(int argc, char** argv) {
       std::printf("figure edit_%s_growth %.2f\n", kPhases[p], small[p] > 0 ? large[p] / small[p] / 8.0 : 0.0);
     }
     std::printf("figure edit_worst_growth %.2f\n", worst);
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "bench_dataset_edit: %s\n", e.Message().c_str());
+    std::printf("figure edit_bytes_per_record %.0f\n", bytesPerRecord);
+    const double warmAppend = small[0] * 1e9 / n;
+    std::printf("figure edit_fresh_append_ns_per_record %.1f\n", freshAppend);
+    std::printf("figure edit_fresh_to_warm_append_ratio %.2f\n", warmAppend > 0 ? freshAppend / warmAppend : 0.0);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_dataset_edit: %s\n", e.what());
     return 1;
   }
   return 0;

@@ -125,32 +125,36 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 
 int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-') {
-    masters = std::atoi(argv[1]);
-    if (masters <= 0) {
+    if (!TryStrToInt(argv[1], masters) || masters <= 0) {
       std::fprintf(stderr, "usage: bench_dataset_fetch [MASTER_RECORDS] [benchmark options]\n");
       return 2;
     }
     for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
     --argc;
   }
-  TheServer();
-  size_t before = HeapInUse();
-  TClientDataSet* ds = OpenAll();
-  double dataSetBytes = static_cast<double>(HeapInUse() - before) / masters;
-  ds->Free();
-  before = HeapInUse();
-  std::vector<PlainMaster> plain = BuildPlain();
-  double plainBytes = static_cast<double>(HeapInUse() - before) / masters;
-  plain.clear();
-  plain.shrink_to_fit();
+  try {
+    TheServer();
+    size_t before = HeapInUse();
+    TClientDataSet* ds = OpenAll();
+    double dataSetBytes = static_cast<double>(HeapInUse() - before) / masters;
+    ds->Free();
+    before = HeapInUse();
+    std::vector<PlainMaster> plain = BuildPlain();
+    double plainBytes = static_cast<double>(HeapInUse() - before) / masters;
+    plain.clear();
+    plain.shrink_to_fit();
 
-  FigureReporter reporter;
-  reporter.RunBenchmarks(argc, argv);
+    FigureReporter reporter;
+    reporter.RunBenchmarks(argc, argv);
 
-  const double fetch = reporter.Time("BM_DataSetFetch"), build = reporter.Time("BM_PlainVectors");
-  std::printf("figure master_records %d\n", masters);
-  std::printf("figure dataset_fetch_to_plain_vectors_time_ratio %.2f\n", build > 0 ? fetch / build : 0.0);
-  std::printf("figure dataset_bytes_per_master_record %.0f\n", dataSetBytes);
-  std::printf("figure plain_vector_bytes_per_master_record %.0f\n", plainBytes);
-  return 0;
+    const double fetch = reporter.Time("BM_DataSetFetch"), build = reporter.Time("BM_PlainVectors");
+    std::printf("figure master_records %d\n", masters);
+    std::printf("figure dataset_fetch_to_plain_vectors_time_ratio %.2f\n", build > 0 ? fetch / build : 0.0);
+    std::printf("figure dataset_bytes_per_master_record %.0f\n", dataSetBytes);
+    std::printf("figure plain_vector_bytes_per_master_record %.0f\n", plainBytes);
+    return reporter.ReportErrors("bench_dataset_fetch") ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_dataset_fetch: %s\n", e.what());
+    return 1;
+  }
 }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -91,6 +92,32 @@ void Check(benchmark::State& state, int rows) {
   if (rows != masters) state.SkipWithError("not every master record arrived");
 }
 
+// The server's settings: a query may deliver every master record of the benchmark.
+suite::appserver::TServerSettings Settings() {
+  suite::appserver::TServerSettings settings;
+  settings.QueryRows = std::max(settings.QueryRows, masters);
+  return settings;
+}
+
+// Runs a benchmark's body; an error of the server ends the benchmark with its message.
+template <class Body>
+void Guarded(benchmark::State& state, Body body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  state.SetItemsProcessed(state.iterations() * masters);
+}
+
+// Fetches every master record at each iteration; a missing one ends the benchmark.
+void FetchEach(benchmark::State& state, const Variant& server) {
+  for (auto _ : state) {
+    Check(state, FetchAll(server));
+    if (state.error_occurred()) break;
+  }
+}
+
 // The program's select texts, from its configuration.
 AnsiString Parameter(TSqlDatabase& db, const char* name) {
   TSqlStatement st = db.Prepare("SELECT MS004 FROM ADMMS WHERE MS001 = 'VORN74' AND MS003 = ?");
@@ -99,62 +126,94 @@ AnsiString Parameter(TSqlDatabase& db, const char* name) {
   return st.Text(0);
 }
 
-void BM_BareSqlite(benchmark::State& state) {
-  TSqlDatabase db(database, TSqlDatabase::dmReadOnly);
-  AnsiString masterSql = Parameter(db, "M11_SELECT") + " ORDER BY VORMB.MB001, VORMB.MB002";
-  AnsiString detailSql = Parameter(db, "D11_SELECT") +
-                         " WHERE VORMC.MC001 = ?1 AND VORMC.MC002 = ?2 ORDER BY VORMC.MC001, VORMC.MC002, VORMC.MC003";
-  for (auto _ : state) {
-    TSqlStatement master = db.Prepare(masterSql);
-    TSqlStatement detail = db.Prepare(detailSql);
-    int rows = 0;
-    size_t bytes = 0;
-    auto readRow = [&bytes](sqlite3_stmt* st) {
-      for (int c = 0; c < sqlite3_column_count(st); ++c)
-        if (sqlite3_column_type(st, c) == SQLITE_TEXT) bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
-        else bytes += static_cast<size_t>(sqlite3_column_double(st, c) != 0);
-    };
-    while (master.Step()) {
-      readRow(master.Handle());
-      detail.Reset();
-      detail.BindColumn(1, master, 0);
-      detail.BindColumn(2, master, 1);
-      while (detail.Step()) readRow(detail.Handle());
-      ++rows;
-    }
-    benchmark::DoNotOptimize(bytes);
-    Check(state, rows);
+// Every master row and its detail rows, every column read, through the program's selects.
+int BareSelects(TSqlDatabase& db, const AnsiString& masterSql, const AnsiString& detailSql) {
+  TSqlStatement master = db.Prepare(masterSql);
+  TSqlStatement detail = db.Prepare(detailSql);
+  int rows = 0;
+  size_t bytes = 0;
+  auto readRow = [&bytes](sqlite3_stmt* st) {
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+      if (sqlite3_column_type(st, c) == SQLITE_TEXT) bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
+      else bytes += static_cast<size_t>(sqlite3_column_double(st, c) != 0);
+  };
+  while (master.Step()) {
+    readRow(master.Handle());
+    detail.Reset();
+    detail.BindColumn(1, master, 0);
+    detail.BindColumn(2, master, 1);
+    while (detail.Step()) readRow(detail.Handle());
+    ++rows;
   }
-  state.SetItemsProcessed(state.iterations() * masters);
+  benchmark::DoNotOptimize(bytes);
+  return rows;
+}
+
+void BM_BareSqlite(benchmark::State& state) {
+  Guarded(state, [&] {
+    TSqlDatabase db(database, TSqlDatabase::dmReadOnly);
+    AnsiString masterSql = Parameter(db, "M11_SELECT") + " ORDER BY VORMB.MB001, VORMB.MB002";
+    AnsiString detailSql = Parameter(db, "D11_SELECT") +
+                           " WHERE VORMC.MC001 = ?1 AND VORMC.MC002 = ?2 ORDER BY VORMC.MC001, VORMC.MC002, VORMC.MC003";
+    for (auto _ : state) {
+      Check(state, BareSelects(db, masterSql, detailSql));
+      if (state.error_occurred()) break;
+    }
+  });
 }
 
 void BM_InProcess(benchmark::State& state) {
-  Variant server(xkv::DispatchPtr(std::make_shared<suite::appserver::TAppServer>(database)));
-  server.Call("Connect", {ConnectParams()});
-  for (auto _ : state) Check(state, FetchAll(server));
-  state.SetItemsProcessed(state.iterations() * masters);
+  Guarded(state, [&] {
+    Variant server(xkv::DispatchPtr(std::make_shared<suite::appserver::TAppServer>(database, Settings())));
+    server.Call("Connect", {ConnectParams()});
+    FetchEach(state, server);
+  });
 }
 
+// A socket server on a loopback port, accepting on a thread of its own until it goes.
+class LoopbackServer {
+public:
+  explicit LoopbackServer(const suite::appserver::TServerSettings& settings) : listener_(settings) {
+    AnsiString file = database;
+    listener_.Serve(suite::appserver::kAppServerProgId,
+                    [file, settings] { return std::make_shared<suite::appserver::TAppServer>(file, settings); });
+    port_ = listener_.Listen("127.0.0.1", 0);
+    acceptor_ = std::thread([this] { listener_.Run(); });
+  }
+  ~LoopbackServer() {
+    listener_.Stop();
+    acceptor_.join();
+  }
+  int Port() const { return port_; }
+
+private:
+  suite::appserver::TSocketServer listener_;
+  int port_ = 0;
+  std::thread acceptor_;
+};
+
+// A connection to the server's application server object, closed when it goes.
+struct SocketClient {
+  SocketClient(int port, const AnsiString& key) {
+    connection->Address = "127.0.0.1";
+    connection->Port = port;
+    connection->ServerName = suite::appserver::kAppServerProgId;
+    connection->Key = key;
+  }
+  ~SocketClient() { connection->Free(); }
+  xkv::TSocketConnection* connection = xkv::New<xkv::TSocketConnection>(nullptr);
+};
+
 void BM_Socket(benchmark::State& state) {
-  suite::appserver::TServerSettings settings;
+  suite::appserver::TServerSettings settings = Settings();
   settings.Key = xkv::NewNonce();
-  suite::appserver::TSocketServer listener(settings);
-  AnsiString file = database;
-  listener.Serve(suite::appserver::kAppServerProgId, [file] { return std::make_shared<suite::appserver::TAppServer>(file); });
-  int port = listener.Listen("127.0.0.1", 0);
-  std::thread acceptor([&listener] { listener.Run(); });
-  auto* connection = xkv::New<xkv::TSocketConnection>(nullptr);
-  connection->Address = "127.0.0.1";
-  connection->Port = port;
-  connection->ServerName = suite::appserver::kAppServerProgId;
-  connection->Key = settings.Key;
-  Variant server = connection->AppServer();
-  server.Call("Connect", {ConnectParams()});
-  for (auto _ : state) Check(state, FetchAll(server));
-  state.SetItemsProcessed(state.iterations() * masters);
-  connection->Free();
-  listener.Stop();
-  acceptor.join();
+  Guarded(state, [&] {
+    LoopbackServer listener(settings);
+    SocketClient client(listener.Port(), settings.Key);
+    Variant server = client.connection->AppServer();
+    server.Call("Connect", {ConnectParams()});
+    FetchEach(state, server);
+  });
 }
 
 BENCHMARK(BM_BareSqlite)->Unit(benchmark::kMillisecond);
@@ -188,8 +247,9 @@ int main(int argc, char** argv) {
     std::printf("figure socket_ms %.1f\n", socket);
     std::printf("figure inprocess_to_bare_ratio %.2f\n", bare > 0 ? inProcess / bare : 0.0);
     std::printf("figure socket_to_bare_ratio %.2f\n", bare > 0 ? socket / bare : 0.0);
-  } catch (const xkv::Exception& e) {
-    std::fprintf(stderr, "bench_provider_fetch: %s\n", e.Message().c_str());
+    rc = reporter.ReportErrors("bench_provider_fetch") ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_provider_fetch: %s\n", e.what());
     rc = 1;
   }
   std::filesystem::remove_all(dir);
