@@ -90,9 +90,10 @@ void WriteFile(TClientDataSet* ds, const AnsiString& file) {
     TField* fields[20];
     for (int c = 0; c < 20; ++c) fields[c] = ds->FieldByName(kColumns[c]);
     int line = 1;
-    for (ds->First(); !ds->Eof(); ds->Next(), ++line)
-      for (int c = 0; c < 20; ++c)
-        filter->WriteData(c < kTextColumns ? xlsLabelCell : xlsNumberCell, line, c, fields[c]->AsString());
+    for (ds->First(); !ds->Eof(); ds->Next(), ++line) {
+      for (int c = 0; c < kTextColumns; ++c) filter->WriteData(xlsLabelCell, line, c, fields[c]->AsString());
+      for (int c = kTextColumns; c < 20; ++c) filter->WriteNumber(line, c, fields[c]->AsFloat());
+    }
     filter->StorePage();
     filter->CloseStream();
   } catch (...) {
@@ -152,8 +153,9 @@ int main(int argc, char** argv) {
     std::printf("figure xls_write_ms %.1f\n", write);
     std::printf("figure xls_write_to_fetch_ratio %.2f\n", fetch > 0 ? write / fetch : 0.0);
     std::printf("figure xls_file_bytes %.0f\n", reporter.Counter("BM_WriteThroughXlsFilter", "file_bytes"));
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "bench_xls_export: %s\n", e.Message().c_str());
+    rc = reporter.ReportErrors("bench_xls_export") ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_xls_export: %s\n", e.what());
     rc = 1;
   }
   std::filesystem::remove_all(dir);

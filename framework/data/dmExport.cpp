@@ -411,7 +411,7 @@ void TDataExport::FinishXlsFile(TXLSExport& Filter, const AnsiString& Path) {
 void TDataExport::WriteXlsValue(TXLSExport& Filter, int Line, int Column, TField* Field, bool EmptyNumbersAsLabels) {
   const TValueKind kind = KindOf(Field);
   if (IsNumber(kind) && !(EmptyNumbersAsLabels && Field->Text().empty()))
-    Filter.WriteData(xkv::xlsNumberCell, Line, Column, Field->Value().ToStr());
+    Filter.WriteNumber(Line, Column, Field->AsFloat());
   else if (IsNumber(kind))
     Filter.WriteData(xkv::xlsLabelCell, Line, Column, "");
   else

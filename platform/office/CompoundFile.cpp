@@ -32,12 +32,24 @@ AnsiString OutputError(GsfOutput* output) {
 struct TCompoundFile::Impl {
   GsfOutput* sink = nullptr;
   GsfOutfile* container = nullptr;
+  GsfOutput* stream = nullptr;  // the stream being written
+  AnsiString streamName;
   bool closed = false;
+
+  // Closes the stream being written, marked failed when `error` is set.
+  void DropStream(const char* error) {
+    if (!stream) return;
+    if (error) gsf_output_set_error(stream, 0, "%s", error);
+    gsf_output_close(stream);
+    g_object_unref(stream);
+    stream = nullptr;
+  }
 
   // Marks the output failed and closes it, which removes the temporary file.
   void Discard() {
     if (closed) return;
     closed = true;
+    DropStream("discarded");
     if (!gsf_output_error(sink)) gsf_output_set_error(sink, 0, "discarded");
     g_object_unref(container);
     gsf_output_close(sink);
@@ -55,19 +67,35 @@ TCompoundFile::TCompoundFile(const AnsiString& fileName) : fileName_(fileName), 
 
 TCompoundFile::~TCompoundFile() { impl_->Discard(); }
 
-void TCompoundFile::WriteStream(const AnsiString& name, const std::string& bytes) {
+void TCompoundFile::BeginStream(const AnsiString& name) {
   if (impl_->closed) throw EInOutError("File \"" + fileName_ + "\" is already closed");
-  GsfOutput* stream = gsf_outfile_new_child(impl_->container, name.c_str(), FALSE);
-  if (!stream) throw EInOutError("Cannot add stream " + name + " to \"" + fileName_ + "\"");
-  bool written = gsf_output_write(stream, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+  if (impl_->stream) throw EInOutError("Stream " + impl_->streamName + " of \"" + fileName_ + "\" is still open");
+  impl_->stream = gsf_outfile_new_child(impl_->container, name.c_str(), FALSE);
+  if (!impl_->stream) throw EInOutError("Cannot add stream " + name + " to \"" + fileName_ + "\"");
+  impl_->streamName = name;
+}
+
+void TCompoundFile::Write(const char* data, size_t size) {
+  if (!impl_->stream) throw EInOutError("No stream of \"" + fileName_ + "\" is open");
+  if (gsf_output_write(impl_->stream, size, reinterpret_cast<const guint8*>(data))) return;
+  AnsiString error = OutputError(impl_->stream);
+  impl_->DropStream(nullptr);
+  throw EInOutError("Cannot write \"" + fileName_ + "\": " + error);
+}
+
+void TCompoundFile::EndStream() {
+  if (!impl_->stream) throw EInOutError("No stream of \"" + fileName_ + "\" is open");
+  GsfOutput* stream = impl_->stream;
+  impl_->stream = nullptr;
   bool closed = gsf_output_close(stream);
-  AnsiString error = written && closed ? AnsiString() : OutputError(stream);
+  AnsiString error = closed ? AnsiString() : OutputError(stream);
   g_object_unref(stream);
-  if (!error.empty()) throw EInOutError("Cannot write \"" + fileName_ + "\": " + error);
+  if (!closed) throw EInOutError("Cannot write \"" + fileName_ + "\": " + error);
 }
 
 void TCompoundFile::Commit() {
   if (impl_->closed) throw EInOutError("File \"" + fileName_ + "\" is already closed");
+  if (impl_->stream) throw EInOutError("Stream " + impl_->streamName + " of \"" + fileName_ + "\" is still open");
   impl_->closed = true;
   // Closing the container writes its directory and closes the file under it, which renames it.
   bool ok = gsf_output_close(GSF_OUTPUT(impl_->container));

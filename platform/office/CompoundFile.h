@@ -19,9 +19,13 @@ public:
   TCompoundFile& operator=(const TCompoundFile&) = delete;
 
   const AnsiString& FileName() const { return fileName_; }
-  // Adds a stream with its whole content. EInOutError when writing fails.
-  void WriteStream(const AnsiString& name, const std::string& bytes);
-  // Finishes the container and gives the file its name. EInOutError when that fails.
+  // Adds a stream whose content follows in Write calls until EndStream; one stream at a time.
+  // EInOutError when the file is closed, a stream is still open, or writing fails.
+  void BeginStream(const AnsiString& name);
+  void Write(const char* data, size_t size);
+  void EndStream();
+  // Finishes the container and gives the file its name. EInOutError when a stream is still open or
+  // writing fails.
   void Commit();
 
 private:

@@ -21,7 +21,6 @@ void TQRXLSFilter::CreateStream(const AnsiString& fileName) {
   fileName_ = fileName;
   file_ = std::move(file);
   book_ = std::move(book);
-  page_.clear();
 }
 
 void TQRXLSFilter::WriteData(int cellType, int line, int column, const AnsiString& text) {
@@ -30,28 +29,29 @@ void TQRXLSFilter::WriteData(int cellType, int line, int column, const AnsiStrin
   switch (cellType) {
     case xlsNumberCell:
       if (text.empty() || TryStrToFloat(text, value)) {
-        page_.push_back(book_->Number(line, column, value));
+        WriteNumber(line, column, value);
         return;
       }
       break;
     case xlsLabelCell: break;
     default: throw EConvertError("Unknown spreadsheet cell type " + IntToStr(cellType));
   }
-  page_.push_back(book_->Text(line, column, AnsiToWide(text)));
+  book_->Add(0, book_->Text(line, column, AnsiToWide(text)));
+}
+
+void TQRXLSFilter::WriteNumber(int line, int column, double value) {
+  if (!book_) throw EInvalidOperation("The spreadsheet stream is not created");
+  book_->Add(0, book_->Number(line, column, value));
 }
 
 void TQRXLSFilter::StorePage() {
   if (!book_) throw EInvalidOperation("The spreadsheet stream is not created");
-  for (const TXlsCell& cell : page_) book_->Add(0, cell);
-  page_.clear();
 }
 
 void TQRXLSFilter::CloseStream() {
   if (!file_) return;
   std::unique_ptr<TCompoundFile> file = std::move(file_);
   std::unique_ptr<TXlsWorkbook> book = std::move(book_);
-  for (const TXlsCell& cell : page_) book->Add(0, cell);
-  page_.clear();
   book->SaveTo(*file);
   file->Commit();
 }

@@ -1,9 +1,9 @@
 // The report package's export filter for spreadsheet files: cells are written by line and column a
-// page at a time and the file is a workbook of one sheet in the legacy binary format.
+// page at a time and the file is a workbook of one sheet in the legacy binary format. Each cell goes
+// straight into the sheet.
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "platform/classes/Object.h"
 #include "platform/office/XlsWorkbook.h"
@@ -33,14 +33,15 @@ public:
   // label. EInvalidOperation without a stream, EConvertError for another cell type, ERangeError for
   // a place outside the sheet.
   void WriteData(int cellType, int line, int column, const AnsiString& text);
-  // Ends the current page: its cells go into the sheet.
+  // A number cell of the value itself; ERangeError for a value that is no finite number and as above.
+  void WriteNumber(int line, int column, double value);
+  // Ends the current page. EInvalidOperation without a stream.
   void StorePage();
 
 private:
   AnsiString fileName_;
   std::unique_ptr<TCompoundFile> file_;
   std::unique_ptr<TXlsWorkbook> book_;
-  std::vector<TXlsCell> page_;
 };
 
 }  // namespace xkv

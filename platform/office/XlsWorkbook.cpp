@@ -1,11 +1,14 @@
 // BIFF8 writing: the workbook globals (code page, window, fonts, number formats, cell formats, the
 // normal style, the sheet directory and the shared text table) followed by one substream per sheet
 // (dimensions, cells in row order, window). Records longer than the format's 8224 bytes of data are
-// continued in CONTINUE records, as the format requires for the shared text table.
+// continued in CONTINUE records, as the format requires for the shared text table. A number that the
+// compact RK form holds exactly goes out in it, the consecutive ones of a row in one MULRK record;
+// other numbers take a NUMBER record each.
 #include "platform/office/XlsWorkbook.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -28,6 +31,8 @@ enum RecordType : Word {
   rtBoundSheet = 0x0085,
   rtSst = 0x00FC,
   rtLabelSst = 0x00FD,
+  rtMulRk = 0x00BD,
+  rtRk = 0x027E,
   rtExtSst = 0x00FF,
   rtDimensions = 0x0200,
   rtBlank = 0x0201,
@@ -56,6 +61,8 @@ constexpr Word kAutomaticColor = 0x7FFF;
 // A stream shorter than this would go into the container's small-block area, which some readers
 // handle badly; the workbook stream is padded to it.
 constexpr size_t kMinStreamSize = 4096;
+// The workbook stream goes to the file in pieces of about this size.
+constexpr size_t kChunk = 1 << 16;
 
 // The built-in number formats that have a number of their own.
 struct BuiltInFormat {
@@ -94,6 +101,45 @@ bool FitsInOneByte(const WideString& text) {
   return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
 }
 
+// The value of an RK number: 30 bits of a signed integer or the top 30 bits of a double, then
+// divided by 100 when its lowest bit says so, as readers decode it.
+double RkValue(Cardinal rk) {
+  double value = (rk & 2) ? static_cast<double>(static_cast<std::int32_t>(rk) >> 2)
+                          : std::bit_cast<double>(static_cast<std::uint64_t>(rk & ~3u) << 32);
+  return (rk & 1) ? value / 100 : value;
+}
+
+// The RK form of a value when one gives back exactly the same double (sign of zero included).
+bool ToRk(double value, Cardinal& rk) {
+  auto exact = [value](Cardinal r) { return std::bit_cast<std::uint64_t>(RkValue(r)) == std::bit_cast<std::uint64_t>(value); };
+  constexpr double kLowest = -(1 << 29), kHighest = (1 << 29) - 1;
+  constexpr std::uint64_t kLowBits = (std::uint64_t(1) << 34) - 1;
+  for (Cardinal scaled : {0u, 1u}) {
+    const double v = scaled ? value * 100 : value;
+    if (v >= kLowest && v <= kHighest && v == std::trunc(v)) {
+      rk = (static_cast<Cardinal>(static_cast<std::int32_t>(v)) << 2) | 2 | scaled;
+      if (exact(rk)) return true;
+    }
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    if ((bits & kLowBits) == 0) {
+      rk = static_cast<Cardinal>(bits >> 32) | scaled;
+      if (exact(rk)) return true;
+    }
+  }
+  return false;
+}
+
+char* Put16(char* p, unsigned v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+  return p + 2;
+}
+char* Put32(char* p, Cardinal v) { return Put16(Put16(p, v & 0xFFFF), v >> 16); }
+char* PutF64(char* p, double v) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  return Put32(Put32(p, static_cast<Cardinal>(bits)), static_cast<Cardinal>(bits >> 32));
+}
+
 // Little-endian record data.
 class Bytes {
 public:
@@ -103,11 +149,6 @@ public:
   }
   Bytes& U16(unsigned v) { return U8(v).U8(v >> 8); }
   Bytes& U32(Cardinal v) { return U16(v & 0xFFFF).U16(v >> 16); }
-  Bytes& F64(double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return U32(static_cast<Cardinal>(bits)).U32(static_cast<Cardinal>(bits >> 32));
-  }
   // The characters of a text, one byte each when they all fit, else two.
   Bytes& Chars(const WideString& text, bool oneByte) {
     for (char16_t c : text) oneByte ? U8(c) : U16(c);
@@ -142,6 +183,48 @@ public:
 
 private:
   std::string data_;
+};
+
+// The workbook stream on its way to the file: records gather in a buffer that goes out a chunk at a
+// time. Without a file the bytes are only counted.
+class RecordOut {
+public:
+  explicit RecordOut(TCompoundFile* file) : file_(file) { buffer_.reserve(kChunk + kMaxRecordData + 4); }
+
+  size_t Position() const { return done_ + buffer_.size(); }
+  // Room for a record of `size` bytes of data, its header written; answers where the data goes.
+  // The caller fills it all, then calls End.
+  char* Begin(Word type, size_t size) {
+    const size_t at = buffer_.size();
+    buffer_.resize(at + 4 + size);
+    return Put16(Put16(buffer_.data() + at, type), static_cast<unsigned>(size));
+  }
+  void End() {
+    if (buffer_.size() >= kChunk) Flush();
+  }
+  void Record(Word type, const Bytes& body) {
+    std::memcpy(Begin(type, body.Size()), body.Data().data(), body.Size());
+    End();
+  }
+  // Bytes already made into records.
+  void Append(const std::string& records) {
+    Flush();
+    Send(records);
+  }
+  void Flush() {
+    Send(buffer_);
+    buffer_.clear();
+  }
+
+private:
+  void Send(const std::string& bytes) {
+    if (file_ && !bytes.empty()) file_->Write(bytes.data(), bytes.size());
+    done_ += bytes.size();
+  }
+
+  TCompoundFile* file_;
+  std::string buffer_;
+  size_t done_ = 0;
 };
 
 Bytes Bof(Word kind) {
@@ -235,16 +318,67 @@ AnsiString PositionText(int row, int col) { return "row " + IntToStr(row) + ", c
 
 bool Before(const TXlsCell& a, const TXlsCell& b) { return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col; }
 
-// The cells of a sheet in row order, a later cell at the same place winning.
-std::vector<TXlsCell> InRowOrder(std::vector<TXlsCell> cells) {
+// Puts the cells of a sheet in row order, a later cell at the same place winning.
+void PutInRowOrder(std::vector<TXlsCell>& cells) {
   std::stable_sort(cells.begin(), cells.end(), Before);
-  std::vector<TXlsCell> out;
-  out.reserve(cells.size());
+  size_t kept = 0;
   for (const TXlsCell& c : cells) {
-    if (!out.empty() && !Before(out.back(), c)) out.back() = c;
-    else out.push_back(c);
+    if (kept > 0 && !Before(cells[kept - 1], c)) cells[kept - 1] = c;
+    else cells[kept++] = c;
   }
-  return out;
+  cells.resize(kept);
+}
+
+// Numbers of consecutive cells of one row in RK form: an RK record for one, a MULRK for more.
+void WriteRks(RecordOut& out, const TXlsCell* cells, const Cardinal* rks, size_t count) {
+  if (count == 1) {
+    char* p = out.Begin(rtRk, 10);
+    Put32(Put16(Put16(Put16(p, cells->Row), cells->Col), kFirstCellXf + cells->Style), rks[0]);
+  } else {
+    char* p = Put16(Put16(out.Begin(rtMulRk, 6 + 6 * count), cells->Row), cells->Col);
+    for (size_t i = 0; i < count; ++i) p = Put32(Put16(p, kFirstCellXf + cells[i].Style), rks[i]);
+    Put16(p, cells->Col + static_cast<unsigned>(count) - 1);
+  }
+  out.End();
+}
+
+// A cell in a record of its own.
+void WriteCell(RecordOut& out, const TXlsCell& c, const std::vector<Cardinal>& sstIndex) {
+  static constexpr Word kType[] = {rtBlank, rtNumber, rtLabelSst};
+  static constexpr size_t kSize[] = {6, 14, 10};
+  char* p = Put16(Put16(Put16(out.Begin(kType[c.Kind], kSize[c.Kind]), c.Row), c.Col), kFirstCellXf + c.Style);
+  if (c.Kind == xckNumber) PutF64(p, c.Number);
+  else if (c.Kind == xckText) Put32(p, sstIndex[c.Text]);
+  out.End();
+}
+
+// One sheet's substream; its cells are in row order.
+void WriteSheet(RecordOut& out, const std::vector<TXlsCell>& cells, const std::vector<Cardinal>& sstIndex, bool first) {
+  out.Record(rtBof, Bof(kBofSheet));
+  Bytes dims;
+  if (cells.empty()) {
+    dims.U32(0).U32(0).U16(0).U16(0).U16(0);
+  } else {
+    auto [minCol, maxCol] = std::minmax_element(cells.begin(), cells.end(),
+                                                [](const TXlsCell& a, const TXlsCell& b) { return a.Col < b.Col; });
+    dims.U32(cells.front().Row).U32(cells.back().Row + 1u).U16(minCol->Col).U16(maxCol->Col + 1u).U16(0);
+  }
+  out.Record(rtDimensions, dims);
+  std::array<Cardinal, XlsMaxCol + 1> rks;
+  for (size_t i = 0; i < cells.size();) {
+    const TXlsCell& c = cells[i];
+    size_t run = 0;
+    auto rkAt = [&](size_t k) {
+      const TXlsCell& next = cells[i + k];
+      return next.Kind == xckNumber && next.Row == c.Row && next.Col == c.Col + k && ToRk(next.Number, rks[k]);
+    };
+    while (i + run < cells.size() && rkAt(run)) ++run;
+    if (run > 0) WriteRks(out, &c, rks.data(), run);
+    else WriteCell(out, c, sstIndex);
+    i += std::max<size_t>(run, 1);
+  }
+  out.Record(rtWindow2, Bytes().U16(first ? 0x06B6 : 0x00B6).U16(0).U16(0).U16(64).U16(0).U16(0).U16(0).U32(0));
+  out.Record(rtEof, Bytes());
 }
 
 }  // namespace
@@ -330,7 +464,7 @@ TXlsCell TXlsWorkbook::Text(int row, int col, const WideString& text, Word style
   TXlsCell cell = Blank(row, col, style);
   if (text.size() > XlsMaxTextLength)
     throw ERangeError("Cell " + PositionText(row, col) + ": a text has at most 32767 characters");
-  auto [it, added] = textIndex_.emplace(text, static_cast<Cardinal>(texts_.size()));
+  auto [it, added] = textIndex_.try_emplace(text, static_cast<Cardinal>(texts_.size()));
   if (added) texts_.push_back(&it->first);
   cell.Kind = xckText;
   cell.Text = it->second;
@@ -349,21 +483,13 @@ void TXlsWorkbook::Add(int sheet, const TXlsCell& cell) {
   s.Cells.push_back(cell);
 }
 
-std::string TXlsWorkbook::Stream() const {
-  if (sheets_.empty()) throw EInvalidOperation("A workbook needs at least one sheet");
-  std::vector<std::vector<TXlsCell>> unsorted(sheets_.size());
-  auto cellsOf = [&](size_t i) -> const std::vector<TXlsCell>& {
-    return sheets_[i].Sorted ? sheets_[i].Cells : unsorted[i];
-  };
-  for (size_t i = 0; i < sheets_.size(); ++i)
-    if (!sheets_[i].Sorted) unsorted[i] = InRowOrder(sheets_[i].Cells);
-
+std::string TXlsWorkbook::Globals(std::vector<size_t>& sheetOffsetAt, std::vector<Cardinal>& sstIndex) const {
   // The texts that cells use, numbered in the order of their first use.
-  std::vector<Cardinal> sstIndex(texts_.size(), UINT32_MAX);
+  sstIndex.assign(texts_.size(), UINT32_MAX);
   std::vector<const WideString*> sst;
   Cardinal textCells = 0;
-  for (size_t i = 0; i < sheets_.size(); ++i)
-    for (const TXlsCell& c : cellsOf(i)) {
+  for (const Sheet& sheet : sheets_)
+    for (const TXlsCell& c : sheet.Cells) {
       if (c.Kind != xckText) continue;
       ++textCells;
       if (sstIndex[c.Text] == UINT32_MAX) {
@@ -410,53 +536,48 @@ std::string TXlsWorkbook::Stream() const {
   for (Word i = 0; i < kStyleXfCount; ++i) globals.Record(rtXf, StyleXf(i == 0 ? 0 : i <= 2 ? 1 : i <= 4 ? 2 : 0));
   for (const auto& [font, format] : xfs) globals.Record(rtXf, CellXf(font, format));
   globals.Record(rtStyle, Bytes().U16(0x8000).U8(0).U8(0xFF));
-  std::vector<size_t> sheetOffsetAt;
-  for (const Sheet& s : sheets_) {
+  sheetOffsetAt.clear();
+  for (const Sheet& sheet : sheets_) {
     sheetOffsetAt.push_back(globals.Size() + 4);
-    globals.Record(rtBoundSheet, Bytes().U32(0).U8(0).U8(0).Text(s.Name, true));
+    globals.Record(rtBoundSheet, Bytes().U32(0).U8(0).U8(0).Text(sheet.Name, true));
   }
   SharedTexts(globals.Size(), textCells, sst).WriteTo(globals);
   globals.Record(rtEof, Bytes());
-
-  std::string out = std::move(globals.Data());
-  for (size_t i = 0; i < sheets_.size(); ++i) {
-    Cardinal at = static_cast<Cardinal>(out.size());
-    for (int b = 0; b < 4; ++b) out[sheetOffsetAt[i] + b] = static_cast<char>((at >> (8 * b)) & 0xFF);
-    const std::vector<TXlsCell>& cells = cellsOf(i);
-    xkv::Stream sheet;
-    sheet.Record(rtBof, Bof(kBofSheet));
-    Bytes dims;
-    if (cells.empty()) {
-      dims.U32(0).U32(0).U16(0).U16(0).U16(0);
-    } else {
-      auto [minCol, maxCol] = std::minmax_element(cells.begin(), cells.end(),
-                                                  [](const TXlsCell& a, const TXlsCell& b) { return a.Col < b.Col; });
-      dims.U32(cells.front().Row).U32(cells.back().Row + 1u).U16(minCol->Col).U16(maxCol->Col + 1u).U16(0);
-    }
-    sheet.Record(rtDimensions, dims);
-    for (const TXlsCell& c : cells) {
-      Bytes b;
-      b.U16(c.Row).U16(c.Col).U16(kFirstCellXf + c.Style);
-      switch (c.Kind) {
-        case xckNumber: sheet.Record(rtNumber, b.F64(c.Number)); break;
-        case xckText: sheet.Record(rtLabelSst, b.U32(sstIndex[c.Text])); break;
-        case xckBlank: sheet.Record(rtBlank, b); break;
-      }
-    }
-    sheet.Record(rtWindow2, Bytes().U16(i == 0 ? 0x06B6 : 0x00B6).U16(0).U16(0).U16(64).U16(0).U16(0).U16(0).U32(0));
-    sheet.Record(rtEof, Bytes());
-    out += sheet.Data();
-  }
-  if (out.size() < kMinStreamSize) out.resize(kMinStreamSize, '\0');
-  return out;
+  return std::move(globals.Data());
 }
 
-void TXlsWorkbook::SaveTo(TCompoundFile& file) const { file.WriteStream("Workbook", Stream()); }
+void TXlsWorkbook::SaveTo(TCompoundFile& file) {
+  if (sheets_.empty()) throw EInvalidOperation("A workbook needs at least one sheet");
+  for (Sheet& sheet : sheets_)
+    if (!sheet.Sorted) {
+      PutInRowOrder(sheet.Cells);
+      sheet.Sorted = true;
+    }
+  std::vector<size_t> sheetOffsetAt;
+  std::vector<Cardinal> sstIndex;
+  std::string globals = Globals(sheetOffsetAt, sstIndex);
+  // Each sheet starts where the ones before it end; the sizes come from writing them uncounted.
+  size_t at = globals.size();
+  for (size_t i = 0; i < sheets_.size(); ++i) {
+    Put32(globals.data() + sheetOffsetAt[i], static_cast<Cardinal>(at));
+    if (i + 1 == sheets_.size()) break;
+    RecordOut counter(nullptr);
+    WriteSheet(counter, sheets_[i].Cells, sstIndex, i == 0);
+    at += counter.Position();
+  }
+  file.BeginStream("Workbook");
+  RecordOut out(&file);
+  out.Append(globals);
+  for (size_t i = 0; i < sheets_.size(); ++i) WriteSheet(out, sheets_[i].Cells, sstIndex, i == 0);
+  if (out.Position() < kMinStreamSize) out.Append(std::string(kMinStreamSize - out.Position(), '\0'));
+  out.Flush();
+  file.EndStream();
+}
 
-void TXlsWorkbook::SaveToFile(const AnsiString& fileName) const {
-  std::string stream = Stream();
+void TXlsWorkbook::SaveToFile(const AnsiString& fileName) {
+  if (sheets_.empty()) throw EInvalidOperation("A workbook needs at least one sheet");
   TCompoundFile file(fileName);
-  file.WriteStream("Workbook", stream);
+  SaveTo(file);
   file.Commit();
 }
 

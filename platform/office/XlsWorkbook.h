@@ -1,7 +1,7 @@
 // A workbook in the legacy binary spreadsheet format (BIFF8 records in the "Workbook" stream of a
 // compound document): sheets with number, text and blank cells, each cell with a style made of a
-// number format and a font. Texts are kept as Unicode; cells are collected in memory and written,
-// in row order, when the workbook is saved.
+// number format and a font. Texts are kept as Unicode; cells are collected in memory, 16 bytes each,
+// and streamed to the file, in row order, when the workbook is saved.
 #pragma once
 
 #include <string>
@@ -54,8 +54,10 @@ struct TXlsCell {
   Word Col = 0;
   Word Style = 0;
   TXlsCellKind Kind = xckBlank;
-  double Number = 0;
-  Cardinal Text = 0;  // the text's number in the workbook's text pool
+  union {
+    double Number = 0;  // of a number cell
+    Cardinal Text;      // of a text cell: the text's number in the workbook's text pool
+  };
 };
 
 class TXlsWorkbook {
@@ -80,11 +82,11 @@ public:
   // Puts a cell into a sheet; a later cell at the same place replaces the earlier one.
   void Add(int sheet, const TXlsCell& cell);
 
-  // The BIFF8 "Workbook" stream.
-  std::string Stream() const;
-  void SaveTo(TCompoundFile& file) const;
+  // Writes the BIFF8 "Workbook" stream into the file, a piece at a time; the sheets' cells are put
+  // in row order first.
+  void SaveTo(TCompoundFile& file);
   // Writes the file whole; nothing is left behind when that fails (EFCreateError, EInOutError).
-  void SaveToFile(const AnsiString& fileName) const;
+  void SaveToFile(const AnsiString& fileName);
 
 private:
   struct Sheet {
@@ -97,6 +99,9 @@ private:
   };
 
   std::vector<WideString> SheetNamesBut(int sheet) const;
+  // The workbook globals with the sheets' positions left 0, the positions' places in them, and the
+  // number of each pooled text in the shared text table.
+  std::string Globals(std::vector<size_t>& sheetOffsetAt, std::vector<Cardinal>& sstIndex) const;
   Sheet& SheetAt(int sheet);
   const Sheet& SheetAt(int sheet) const;
 

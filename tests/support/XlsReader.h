@@ -5,6 +5,8 @@
 //   R,C number VALUE | ...     (R and C from 0; blank cells as "R,C blank | ...")
 // or the reader's error as "error: ...". For large files ReadXlsLastRow answers the sheet's size and
 // its last row only: "sheet NAME ROWS x COLS", then the last row's cells as above without the style.
+// ReadXlsNumbers answers every number cell with the bits of its double, "R,C BITS" (the 64 bits as
+// an unsigned decimal), then the count of each kind of record of the file, "COUNT NAME".
 #pragma once
 
 #include <stdio.h>
@@ -62,6 +64,21 @@ for sheet in book.sheets():
         print("%d,%d %s %s" % (r, c, kinds.get(kind, str(kind)), shown))
 )PY";
 
+inline const char* kXlsNumbersScript = R"PY(
+import struct, sys, xlrd
+try:
+    book = xlrd.open_workbook(sys.argv[1])
+except Exception as e:
+    print("error: %s" % e)
+    sys.exit(0)
+for sheet in book.sheets():
+    for r in range(sheet.nrows):
+        for c in range(sheet.ncols):
+            if sheet.cell_type(r, c) == xlrd.XL_CELL_NUMBER:
+                print("%d,%d %d" % (r, c, struct.unpack("<Q", struct.pack("<d", sheet.cell_value(r, c)))[0]))
+xlrd.count_records(sys.argv[1])
+)PY";
+
 // The output lines of a reader script run over `file` (the script is written beside it).
 inline std::vector<std::string> RunXlsScript(const std::string& file, const char* text) {
   const std::string script = file + ".dump.py";
@@ -82,5 +99,6 @@ inline std::vector<std::string> RunXlsScript(const std::string& file, const char
 // The lines of the dump of `file`.
 inline std::vector<std::string> ReadXls(const std::string& file) { return RunXlsScript(file, kXlsDumpScript); }
 inline std::vector<std::string> ReadXlsLastRow(const std::string& file) { return RunXlsScript(file, kXlsLastRowScript); }
+inline std::vector<std::string> ReadXlsNumbers(const std::string& file) { return RunXlsScript(file, kXlsNumbersScript); }
 
 }  // namespace testsupport

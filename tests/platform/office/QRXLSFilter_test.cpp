@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
@@ -45,6 +46,7 @@ TEST(QRXLSFilter, WritesLabelsAndNumbersByLineAndColumn) {
     f->WriteData(xlsLabelCell, 0, 1, "Qty");
     f->WriteData(xlsLabelCell, 1, 0, "A01");
     f->WriteData(xlsNumberCell, 1, 1, "12.5");
+    f->WriteNumber(1, 2, -0.1);
     f->StorePage();
     f->WriteData(xlsLabelCell, 2, 0, "");
     f->WriteData(xlsNumberCell, 2, 1, "");           // an empty number is 0
@@ -54,6 +56,7 @@ TEST(QRXLSFilter, WritesLabelsAndNumbersByLineAndColumn) {
   EXPECT_THAT(testsupport::ReadXls(file),
               ElementsAre("sheet Sheet1", HasSubstr("0,0 text " + AnsiToUtf8("单别", CP_GBK) + " |"),
                           HasSubstr("0,1 text Qty |"), HasSubstr("1,0 text A01 |"), HasSubstr("1,1 number 12.5 |"),
+                          HasSubstr("1,2 number -0.1 |"),
                           HasSubstr("2,0 text  |"), HasSubstr("2,1 number 0 |"), HasSubstr("2,2 text n/a |")));
 }
 
@@ -109,6 +112,7 @@ TEST(QRXLSFilter, ErrorsLeaveNoFileBehind) {
     EXPECT_THROW(f->CreateStream(folder / "missing/a.xls"), EFCreateError);
     f->CreateStream(folder / "a.xls");
     EXPECT_THROW(f->WriteData(4, 0, 0, "x"), EConvertError);
+    EXPECT_THROW(f->WriteNumber(0, 0, std::numeric_limits<double>::infinity()), ERangeError);
     f->WriteData(xlsLabelCell, 0, 0, "never stored");
   }  // freed without CloseStream
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
+#include <limits>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
@@ -79,6 +81,40 @@ TEST(XlsWorkbook, SharedTextsSurviveRecordBoundaries) {
   EXPECT_THAT(lines.back(), HasSubstr(WideToUtf8(texts[5])));
 }
 
+// Numbers read back bit for bit whatever form they take in the file: the compact one where it holds
+// the value exactly (integers of 30 bits, doubles whose 34 lowest bits are clear, either of them in
+// hundredths), consecutive ones of a row sharing a record, and a full record otherwise.
+TEST(XlsWorkbook, NumbersReadBackBitForBit) {
+  struct Case {
+    int row, col;
+    double value;
+  } cases[] = {
+      {0, 0, 0}, {0, 1, 1}, {0, 2, -1}, {0, 3, 536870911}, {0, 4, -536870912}, {0, 5, 12.34},
+      {1, 3, 0.5},
+      {2, 0, 0.1}, {2, 1, 2.5}, {2, 2, -7.25}, {2, 4, -0.0}, {2, 5, 1e300}, {2, 6, 5e-324}, {2, 7, 536870912},
+      {2, 8, 1.0 / 3}, {2, 9, 0.07},
+      {3, 0, 0.01}, {3, 1, -5368709.12}, {3, 2, 5368709.11}, {3, 3, 1099511627776 / 100.0}, {3, 4, 5368709.12},
+      {4, 0, 123456789}, {4, 2, 1e15 + 0.5}, {4, 3, std::numeric_limits<double>::max()},
+      {4, 4, -std::numeric_limits<double>::min()}, {4, 5, -536870913},
+  };
+  testsupport::TempFolder folder;
+  TXlsWorkbook book;
+  int sheet = book.AddSheet(u"Numbers");
+  book.Add(sheet, book.Text(2, 3, u"between"));
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    book.Add(sheet, book.Number(c.row, c.col, c.value));
+    expected.push_back(std::to_string(c.row) + "," + std::to_string(c.col) + " " +
+                       std::to_string(std::bit_cast<std::uint64_t>(c.value)));
+  }
+  book.SaveToFile(folder / "n.xls");
+  std::vector<std::string> lines = testsupport::ReadXlsNumbers(folder / "n.xls");
+  ASSERT_GE(lines.size(), expected.size()) << lines.front();
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+  // Six runs of compact numbers: four of several cells, five alone; eight full numbers.
+  EXPECT_THAT(lines, testing::IsSupersetOf({"       4 MULRK", "       5 RK", "       8 NUMBER", "       1 LABELSST"}));
+}
+
 TEST(XlsWorkbook, CellsAreWrittenInRowOrderTheLastWriteWinning) {
   testsupport::TempFolder folder;
   TXlsWorkbook book;
@@ -109,6 +145,7 @@ TEST(XlsWorkbook, RefusesWhatTheFormatCannotHold) {
       {"column past the last", [&] { book.Blank(0, XlsMaxCol + 1, 0); }},
       {"text too long", [&] { book.Text(0, 0, WideString(XlsMaxTextLength + 1, u'a')); }},
       {"not a number", [&] { book.Number(0, 0, std::nan("")); }},
+      {"infinite number", [&] { book.Number(0, 0, -std::numeric_limits<double>::infinity()); }},
       {"unknown style", [&] { book.Blank(0, 0, 9); }},
       {"unknown sheet", [&] { book.Add(sheet + 1, book.Number(0, 0, 1)); }},
       {"empty sheet name", [&] { book.AddSheet(u""); }},
