@@ -319,7 +319,7 @@ AnsiString PositionText(int row, int col) { return "row " + IntToStr(row) + ", c
 bool Before(const TXlsCell& a, const TXlsCell& b) { return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col; }
 
 // Puts the cells of a sheet in row order, a later cell at the same place winning.
-void PutInRowOrder(std::vector<TXlsCell>& cells) {
+void PutInRowOrder(std::deque<TXlsCell>& cells) {
   std::stable_sort(cells.begin(), cells.end(), Before);
   size_t kept = 0;
   for (const TXlsCell& c : cells) {
@@ -329,15 +329,17 @@ void PutInRowOrder(std::vector<TXlsCell>& cells) {
   cells.resize(kept);
 }
 
-// Numbers of consecutive cells of one row in RK form: an RK record for one, a MULRK for more.
-void WriteRks(RecordOut& out, const TXlsCell* cells, const Cardinal* rks, size_t count) {
+// Numbers of consecutive cells of one row in RK form, from cell `first` on: an RK record for one, a
+// MULRK for more.
+void WriteRks(RecordOut& out, const std::deque<TXlsCell>& cells, size_t first, const Cardinal* rks, size_t count) {
+  const TXlsCell& c = cells[first];
   if (count == 1) {
     char* p = out.Begin(rtRk, 10);
-    Put32(Put16(Put16(Put16(p, cells->Row), cells->Col), kFirstCellXf + cells->Style), rks[0]);
+    Put32(Put16(Put16(Put16(p, c.Row), c.Col), kFirstCellXf + c.Style), rks[0]);
   } else {
-    char* p = Put16(Put16(out.Begin(rtMulRk, 6 + 6 * count), cells->Row), cells->Col);
-    for (size_t i = 0; i < count; ++i) p = Put32(Put16(p, kFirstCellXf + cells[i].Style), rks[i]);
-    Put16(p, cells->Col + static_cast<unsigned>(count) - 1);
+    char* p = Put16(Put16(out.Begin(rtMulRk, 6 + 6 * count), c.Row), c.Col);
+    for (size_t i = 0; i < count; ++i) p = Put32(Put16(p, kFirstCellXf + cells[first + i].Style), rks[i]);
+    Put16(p, c.Col + static_cast<unsigned>(count) - 1);
   }
   out.End();
 }
@@ -353,7 +355,7 @@ void WriteCell(RecordOut& out, const TXlsCell& c, const std::vector<Cardinal>& s
 }
 
 // One sheet's substream; its cells are in row order.
-void WriteSheet(RecordOut& out, const std::vector<TXlsCell>& cells, const std::vector<Cardinal>& sstIndex, bool first) {
+void WriteSheet(RecordOut& out, const std::deque<TXlsCell>& cells, const std::vector<Cardinal>& sstIndex, bool first) {
   out.Record(rtBof, Bof(kBofSheet));
   Bytes dims;
   if (cells.empty()) {
@@ -373,7 +375,7 @@ void WriteSheet(RecordOut& out, const std::vector<TXlsCell>& cells, const std::v
       return next.Kind == xckNumber && next.Row == c.Row && next.Col == c.Col + k && ToRk(next.Number, rks[k]);
     };
     while (i + run < cells.size() && rkAt(run)) ++run;
-    if (run > 0) WriteRks(out, &c, rks.data(), run);
+    if (run > 0) WriteRks(out, cells, i, rks.data(), run);
     else WriteCell(out, c, sstIndex);
     i += std::max<size_t>(run, 1);
   }

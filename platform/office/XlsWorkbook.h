@@ -4,6 +4,7 @@
 // and streamed to the file, in row order, when the workbook is saved.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -91,7 +92,9 @@ public:
 private:
   struct Sheet {
     WideString Name;
-    std::vector<TXlsCell> Cells;
+    // In blocks rather than one array, so that a large sheet neither copies its cells as it grows
+    // nor takes fresh memory from the system every time.
+    std::deque<TXlsCell> Cells;
     bool Sorted = true;
   };
   struct TextHash {
