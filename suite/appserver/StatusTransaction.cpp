@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "suite/appserver/HostMessages.h"
 #include "suite/appserver/Session.h"
 
 namespace suite::appserver {
@@ -162,30 +163,12 @@ private:
   AnsiString date_;
 };
 
-// The message of the host's message table with its "%s" taken by the arguments in order.
-AnsiString MessageText(TSqlDatabase& db, int code, const std::vector<AnsiString>& args, bool english) {
-  TSqlStatement st = db.Prepare("SELECT MM003, MM004 FROM ADMMM WHERE MM001 = 'E' AND MM002 = ?");
-  st.BindText(1, xkv::IntToStr(code));
-  AnsiString text = st.Step() ? st.Text(english ? 1 : 0) : xkv::IntToStr(code) + " %s";
-  AnsiString out;
-  size_t next = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "%s") == 0) {
-      out += next < args.size() ? args[next++] : AnsiString();
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 TStatusResult Refusal(TSession& session, const Refused& r, bool english) {
   TStatusResult result;
   result.ErrorCode = xkv::IntToStr(r.Code);
   std::vector<Variant> args(r.Args.begin(), r.Args.end());
   result.ResultDesc = xkv::VarArrayOf({Variant("E"), Variant(result.ErrorCode), xkv::VarArrayOf(args)});
-  result.ErrorDescript = MessageText(session.Writer(), r.Code, r.Args, english);
+  result.ErrorDescript = MessageText(session.Writer(), "E", xkv::IntToStr(r.Code), r.Args, english);
   return result;
 }
 

@@ -6,8 +6,10 @@
 #include <set>
 #include <system_error>
 
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "suite/appserver/HostMessages.h"
 
 namespace suite::annex {
 
@@ -17,6 +19,9 @@ constexpr const char* kServerName = "AnnexC.Class1";
 constexpr const char* kAnnexFolder = "Annex";
 
 [[noreturn]] void Refuse(const AnsiString& reason) { throw xkv::EOleException(reason, 0, kServerName); }
+
+// Names reach the store as texts of the code page; the file system keeps its names in UTF-8.
+std::filesystem::path DiskPath(const AnsiString& name) { return std::filesystem::path(xkv::AnsiToUtf8(name)); }
 
 // A folder name that stands for the text and for nothing else.
 AnsiString FolderPart(const AnsiString& text) {
@@ -37,8 +42,13 @@ AnsiString FolderPart(const AnsiString& text) {
 }  // namespace
 
 AnsiString PlainFileName(const AnsiString& path) {
-  size_t cut = path.find_last_of("/\\");
-  AnsiString name = cut == AnsiString::npos ? path : path.substr(cut + 1);
+  // The second byte of a double-byte character may be a backslash: only whole characters end a folder.
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (xkv::IsDBCSLeadByte(static_cast<xkv::Byte>(path[i]))) ++i;
+    else if (path[i] == '/' || path[i] == '\\') start = i + 1;
+  }
+  AnsiString name = path.substr(start);
   bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
   return name.empty() || name == "." || name == ".." || control ? AnsiString() : name;
 }
@@ -72,14 +82,14 @@ AnsiString TAttachmentStore::Add(const AnsiString& sourceFile, const AnsiString&
   AnsiString name = PlainFileName(sourceFile);
   if (name.empty()) Refuse("\"" + sourceFile + "\" names no file");
   std::error_code error;
-  std::filesystem::path source(sourceFile);
-  if (!std::filesystem::is_regular_file(source, error)) Refuse("There is no file " + sourceFile);
+  std::filesystem::path source = DiskPath(sourceFile);
+  if (!std::filesystem::is_regular_file(source, error)) Refuse(appserver::MessageText(db_, "E", "000001", {sourceFile}));
   xkv::Int64 size = static_cast<xkv::Int64>(std::filesystem::file_size(source, error));
   if (error || size > kMaxAttachmentBytes)
     Refuse(sourceFile + " is larger than " + xkv::IntToStr(kMaxAttachmentBytes) + " bytes");
   for (const TAttachment& a : List())
-    if (a.FileName == name) Refuse(name + " is attached already");
-  if (!xkv::ForceDirectories(folder_)) Refuse("The folder " + folder_ + " cannot be made");
+    if (a.FileName == name) Refuse(appserver::MessageText(db_, "E", "000002", {name}));
+  if (!xkv::ForceDirectories(xkv::AnsiToUtf8(folder_))) Refuse("The folder " + folder_ + " cannot be made");
   AnsiString target = folder_ + name;
   appserver::TSqlTransaction transaction(db_);
   appserver::TSqlStatement insert = Prepare(
@@ -91,7 +101,7 @@ AnsiString TAttachmentStore::Add(const AnsiString& sourceFile, const AnsiString&
   insert.Bind(7, user);
   insert.Bind(8, xkv::FormatDateTime("yyyymmddhhnnsszzz", xkv::Now()));
   insert.Step();
-  if (!std::filesystem::copy_file(source, std::filesystem::path(target),
+  if (!std::filesystem::copy_file(source, DiskPath(target),
                                   std::filesystem::copy_options::overwrite_existing, error))
     Refuse(sourceFile + " cannot be copied: " + error.message());
   transaction.Commit();
@@ -107,16 +117,17 @@ void TAttachmentStore::Remove(const AnsiString& fileName) {
   if (db_.Changes() == 0) Refuse("The document has no attachment " + fileName);
   transaction.Commit();
   std::error_code error;
-  std::filesystem::remove(std::filesystem::path(folder_ + fileName), error);
+  std::filesystem::remove(DiskPath(folder_ + fileName), error);
 }
 
 void TAttachmentStore::Sweep() {
   std::error_code error;
-  if (!std::filesystem::is_directory(std::filesystem::path(folder_), error)) return;
-  std::set<AnsiString> listed;
-  for (const TAttachment& a : List()) listed.insert(a.FileName);
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder_), error))
-    if (!listed.count(entry.path().filename().string())) std::filesystem::remove(entry.path(), error);
+  const std::filesystem::path folder = DiskPath(folder_);
+  if (!std::filesystem::is_directory(folder, error)) return;
+  std::set<std::filesystem::path> listed;
+  for (const TAttachment& a : List()) listed.insert(DiskPath(a.FileName));
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (!listed.count(entry.path().filename())) std::filesystem::remove(entry.path(), error);
 }
 
 }  // namespace suite::annex

@@ -37,16 +37,17 @@ public:
 
   // The document's attachments by name.
   std::vector<TAttachment> List();
-  // Copies the file in and lists it; answers its name. Raises EOleException with the reason (no such
-  // file, too large, a name already attached, a name that is no plain file name); nothing changes
-  // then.
+  // Copies the file in and lists it; answers its name. Names are texts of the code page, kept on
+  // disk in UTF-8. Raises EOleException with the reason (no such file or a name already attached:
+  // the message table's E 000001 or E 000002 with the name; too large; a name that is no plain file
+  // name); nothing changes then.
   AnsiString Add(const AnsiString& sourceFile, const AnsiString& user);
   // Removes the attachment and its file; raises EOleException when the document has none of that name.
   void Remove(const AnsiString& fileName);
   // Deletes the files of the document's folder that are no longer listed (their rows went with a
   // deleted document).
   void Sweep();
-  // The folder of the document's files.
+  // The folder of the document's files (a text of the code page, as the names).
   const AnsiString& Folder() const { return folder_; }
 
 private:

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/com/ComObj.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -69,28 +70,36 @@ protected:
     while (st.Step()) rows.push_back(st.Text(0));
     return rows;
   }
-  size_t Errors() {
-    size_t n = 0;
-    for (const xkv::TDialogRecord& r : xkv::DialogService().Records()) n += r.Kind == "MessageBox";
-    return n;
+  // Writes a file whose name, a text of the code page, the file system keeps in UTF-8; answers the
+  // path as the user chooses it.
+  AnsiString Input(const AnsiString& name, const std::string& bytes) {
+    folder.Write(xkv::AnsiToUtf8(name), bytes);
+    return folder / name;
   }
+  std::vector<AnsiString> ErrorTexts() {
+    std::vector<AnsiString> texts;
+    for (const xkv::TDialogRecord& r : xkv::DialogService().Records())
+      if (r.Kind == "MessageBox") texts.push_back(r.Text);
+    return texts;
+  }
+  size_t Errors() { return ErrorTexts().size(); }
 
   testsupport::TempFolder folder;
   AnsiString database = folder / "server/DEMO.db";
 };
 
 TEST_F(AnnexTest, FilesAreAddedListedAndRemovedPerDocument) {
-  AnsiString a = folder.Write("in/报价单.txt", "quotation"), b = folder.Write("in/b.bin", std::string(1000, 'x'));
+  AnsiString a = Input("in/报价单.txt", "quotation"), b = Input("in/b.bin", std::string(1000, 'x'));
   EXPECT_EQ(Run("Y4||5101", {{"btnAdd", a}, {"btnAdd", b}}),
             (std::vector<AnsiString>{"b.bin (1000)", "报价单.txt (9)"}));
   EXPECT_EQ(Run("Y4||5102", {{"btnAdd", a}}), (std::vector<AnsiString>{"报价单.txt (9)"}));
   EXPECT_EQ(Rows(), (std::vector<AnsiString>{"Y4||5101:b.bin:1000:U01", "Y4||5101:报价单.txt:9:U01",
                                              "Y4||5102:报价单.txt:9:U01"}));
   auto store = suite::annex::TAttachmentStore(database, folder / "server/", {"DEMO", "VORN74", "Y4||5101", ""});
-  EXPECT_EQ(folder.Read(store.Folder().substr(folder.Path().size()) + "报价单.txt"), "quotation");
+  EXPECT_EQ(folder.Read(xkv::AnsiToUtf8(store.Folder().substr(folder.Path().size()) + "报价单.txt")), "quotation");
 
   EXPECT_EQ(Run("Y4||5101", {{"btnRemove", "报价单.txt"}}), (std::vector<AnsiString>{"b.bin (1000)"}));
-  EXPECT_FALSE(std::filesystem::exists(store.Folder() + "报价单.txt"));
+  EXPECT_FALSE(std::filesystem::exists(xkv::AnsiToUtf8(store.Folder() + "报价单.txt")));
   EXPECT_EQ(Rows("KeyValues = 'Y4||5102'").size(), 1u);  // the other document keeps its file
   EXPECT_EQ(Errors(), 0u);
 }
@@ -99,13 +108,16 @@ TEST_F(AnnexTest, RefusedFilesShowAnErrorAndChangeNothing) {
   AnsiString a = folder.Write("in/a.txt", "a");
   std::filesystem::create_directories(folder / "in/dir");
   EXPECT_EQ(Run("Y4||5101", {{"btnAdd", a},
-                             {"btnAdd", a},                       // attached already
-                             {"btnAdd", folder / "in/none.txt"},  // no such file
-                             {"btnAdd", folder / "in/dir"},       // a folder
+                             {"btnAdd", a},                         // attached already
+                             {"btnAdd", folder / "in/附件测试.txt"},  // no such file
+                             {"btnAdd", folder / "in/dir"},         // a folder
                              {"btnAdd", folder / "in/.."},
-                             {"btnAdd", ""}}),                    // cancelled: nothing
+                             {"btnAdd", ""}}),                      // cancelled: nothing
             (std::vector<AnsiString>{"a.txt (1)"}));
   EXPECT_EQ(Errors(), 4u);
+  // A name attached already and a missing file are refused with the message table's texts.
+  EXPECT_EQ(ErrorTexts().at(0), "a.txt 资料重复!");
+  EXPECT_EQ(ErrorTexts().at(1), folder / "in/附件测试.txt" + " 输入的值不存在!");
   EXPECT_EQ(Rows().size(), 1u);
   // Another document's file cannot be removed from this window.
   Run("Y4||5102", {{"btnAdd", folder.Write("in/b.txt", "b")}});
@@ -128,6 +140,7 @@ TEST_F(AnnexTest, KeysAndNamesStayInsideTheDocumentsFolder) {
   EXPECT_EQ(suite::annex::PlainFileName("C:\\docs\\a.txt"), "a.txt");
   EXPECT_EQ(suite::annex::PlainFileName("/x/.."), "");
   EXPECT_EQ(suite::annex::PlainFileName("/x/a\nb"), "");
+  EXPECT_EQ(suite::annex::PlainFileName("C:\\docs\\\x81\x5C.txt"), "\x81\x5C.txt");  // a backslash as second byte
 }
 
 TEST_F(AnnexTest, AViewOnlyWindowOffersNoChanges) {
