@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextBytes.h"
 
 namespace xkv {
 
@@ -46,7 +47,7 @@ XKV_DEFINE_CLASS(TReferenceField, TDataSetField)
 
 Variant TStringField::Coerce(const Variant& value) const {
   AnsiString text = ToText(value);
-  if (Size() > 0 && static_cast<int>(text.size()) > Size()) text.resize(Size());
+  if (Size() > 0 && static_cast<int>(text.size()) > Size()) text = CutToBytes(text, static_cast<size_t>(Size()));
   return Variant(std::move(text));
 }
 

@@ -42,7 +42,9 @@ void TwwDBComboBox::Notification(TComponent* component, TOperation operation) {
 
 // The item of the field's text when there is one, else the text itself.
 void TwwDBComboBox::DataChange(TObject*) {
-  AnsiString text = dataLink_->Field() ? dataLink_->Field()->Text() : AnsiString();
+  TField* field = dataLink_->Field();
+  if (field && field->DataType() == ftString && MaxLength() == 0) SetMaxLength(field->Size());
+  AnsiString text = field ? field->Text() : AnsiString();
   int index = Items()->IndexOf(text);
   SetItemIndex(index);
   if (index < 0) SetText(text);

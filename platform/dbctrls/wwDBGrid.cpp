@@ -38,7 +38,15 @@ void TwwGridDataLink::ActiveChanged() { grid_->LinkActive(); }
 void TwwGridDataLink::DataSetChanged() { grid_->DataChanged(); }
 void TwwGridDataLink::DataSetScrolled(int) { grid_->Scrolled(); }
 void TwwGridDataLink::LayoutChanged() { grid_->LayoutChanged(); }
-void TwwGridDataLink::RecordChanged(TField*) { grid_->Invalidate(); }
+// A field written while its cell's editor is open (by a look-up, or taken back after a refusal)
+// shows in the editor, so that leaving the cell does not write the editor's older text again.
+void TwwGridDataLink::RecordChanged(TField* field) {
+  if (field && grid_->EditorMode() && field == grid_->SelectedField()) {
+    grid_->TCustomGrid::SystemChar('\x1B');
+    grid_->ShowEditor();
+  }
+  grid_->Invalidate();
+}
 void TwwGridDataLink::EditingChanged() { grid_->Invalidate(); }
 void TwwGridDataLink::UpdateData() { grid_->UpdateData(); }
 
@@ -346,6 +354,11 @@ void TwwDBGrid::SetEditText(int col, int, const AnsiString& value) {
   field->SetText(value);
 }
 
+int TwwDBGrid::GetEditLimit() {
+  TField* field = FieldOfCol(Col());
+  return field && field->DataType() == ftString ? field->Size() : 0;
+}
+
 // The data set asks for pending changes: the open editor's text goes into its field.
 void TwwDBGrid::UpdateData() {
   if (EditorMode()) SetEditText(Col(), Row(), EditorText());
@@ -465,7 +478,7 @@ void TwwDBGrid::SystemKeyDown(Word key, TShiftState shift) {
       break;
     case VK_ESCAPE:
       if (EditorMode()) {
-        SetEditorMode(false);
+        inherited::SystemChar('\x1B');  // the editor closes without writing its text
         dataLink_->DataSet()->Cancel();
       } else if (ds->State() == dsEdit || ds->State() == dsInsert) {
         ds->Cancel();

@@ -146,6 +146,8 @@ protected:
   bool SelectCell(int col, int row) override;
   AnsiString GetEditText(int col, int row) override;
   void SetEditText(int col, int row, const AnsiString& value) override;
+  // A text field's size.
+  int GetEditLimit() override;
   bool CanEditShow() override;
   bool CanEditModify() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

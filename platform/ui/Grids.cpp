@@ -358,8 +358,9 @@ void TCustomGrid::SystemChar(char ch) {
     ShowEditor();
     editorText_.clear();  // a typed character replaces the cell's text
   }
+  AnsiString typed;
   if (pendingLead_) {
-    editorText_ += AnsiString{pendingLead_, ch};
+    typed = AnsiString{pendingLead_, ch};
     pendingLead_ = 0;
   } else if (b == 8) {
     if (!editorText_.empty()) editorText_.erase(PrevCharPos(editorText_, static_cast<int>(editorText_.size())));
@@ -367,8 +368,11 @@ void TCustomGrid::SystemChar(char ch) {
     pendingLead_ = ch;
     return;
   } else if (CanEditAcceptKey(ch)) {
-    editorText_ += ch;
+    typed = AnsiString(1, ch);
   }
+  // A character that does not fit whole is refused, as an edit with a MaxLength refuses it.
+  int limit = GetEditLimit();
+  if (limit <= 0 || static_cast<int>(editorText_.size() + typed.size()) <= limit) editorText_ += typed;
   Invalidate();
 }
 

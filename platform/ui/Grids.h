@@ -123,6 +123,8 @@ protected:
   virtual bool CanEditShow();
   virtual bool CanEditModify() { return true; }
   virtual bool CanEditAcceptKey(char key);
+  // The bytes the in-place editor holds at most; 0 for no limit.
+  virtual int GetEditLimit() { return 0; }
   virtual void ColWidthsChanged() {}
   virtual void RowHeightsChanged() {}
   virtual void SizeChanged(int oldColCount, int oldRowCount);

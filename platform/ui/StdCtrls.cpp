@@ -5,6 +5,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextBytes.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -41,17 +42,6 @@ AnsiString ApplyCharCase(const AnsiString& text, TEditCharCase charCase) {
   if (charCase == ecUpperCase) return UpperCase(text);
   if (charCase == ecLowerCase) return LowerCase(text);
   return text;
-}
-
-// The longest prefix of `text` of at most `bytes` bytes that splits no double-byte character.
-AnsiString FitBytes(const AnsiString& text, int bytes) {
-  int end = 0;
-  while (end < static_cast<int>(text.size())) {
-    int next = NextCharPos(text, end);
-    if (next > bytes) break;
-    end = next;
-  }
-  return text.substr(0, end);
 }
 
 AnsiString Quoted(const AnsiString& s) { return " \"" + s + "\""; }
@@ -337,7 +327,7 @@ bool TCustomEdit::TypeInto(const AnsiString& typed) {
   AnsiString insert = ApplyCharCase(typed, charCase_);
   int room = static_cast<int>(text.size()) - selLength_;
   if (maxLength_ > 0) {
-    insert = FitBytes(insert, std::max(maxLength_ - room, 0));
+    insert = CutToBytes(insert, static_cast<size_t>(std::max(maxLength_ - room, 0)));
     if (insert.empty() && !typed.empty()) return false;
   }
   ReplaceText(text.substr(0, selStart_) + insert + text.substr(selStart_ + selLength_),
@@ -660,7 +650,7 @@ void TCustomComboBox::SystemChar(char ch) {
   } else {
     text += ApplyCharCase(AnsiString(1, ch), charCase_);
   }
-  if (maxLength_ > 0) text = FitBytes(text, maxLength_);
+  if (maxLength_ > 0) text = CutToBytes(text, static_cast<size_t>(maxLength_));
   if (text == Text()) return;
   inherited::StoreText(text);
   itemIndex_ = -1;

@@ -30,6 +30,8 @@ TEST(FieldConversionTest, ValuesConvertByTheFieldClassAndBadTextsRaiseEConvertEr
   l["S"]->SetAsString("abcdefgh");
   EXPECT_EQ(l["S"]->AsString(), "abcde") << "a text keeps at most Size bytes";
   EXPECT_EQ(l["S"]->DataSize(), 6);
+  l["S"]->SetAsString("ab汉汉");
+  EXPECT_EQ(l["S"]->AsString(), "ab汉") << "and no half of a double-byte character";
   EXPECT_THROW(l["S"]->AsInteger(), EConvertError);
   l["S"]->SetAsString("Yes");
   EXPECT_TRUE(l["S"]->AsBoolean());

@@ -7,6 +7,7 @@
 #include "platform/db/FieldClasses.h"
 #include "platform/dbctrls/wwDBComboBox.h"
 #include "platform/dbctrls/wwDBComboDlg.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/UiFixture.h"
 
 using namespace xkv;
@@ -81,6 +82,30 @@ TEST_F(DBCtrlsTest, StringFieldsLimitTheLengthAndEscapeShowsTheFieldAgain) {
   Input().TypeText("Z");
   EXPECT_EQ(edit->Text(), "A01");
   EXPECT_EQ(data->State(), dsBrowse);
+}
+
+TEST_F(DBCtrlsTest, TypedAndPastedTextStopsBeforeADoubleByteCharacterThatDoesNotFit) {
+  edit->SetDataField("CODE");  // six bytes
+  form->Show();
+  struct Case {
+    const char* Input;
+    bool Paste;
+    const char* Shown;
+  };
+  for (const Case& c : {Case{"A汉汉汉", false, "A汉汉"}, Case{"A汉汉汉", true, "A汉汉"}, Case{"汉汉汉汉", false, "汉汉汉"},
+                        Case{"AB汉汉汉", true, "AB汉汉"}}) {
+    Input().Focus(edit);
+    edit->SelectAll();
+    if (c.Paste) {
+      Clipboard()->SetAsText(c.Input);
+      edit->PasteFromClipboard();
+    } else {
+      Input().TypeText(c.Input);
+    }
+    EXPECT_EQ(edit->Text(), c.Shown) << c.Input;
+    Input().Focus(other);
+    EXPECT_EQ(data->FieldByName("CODE")->AsString(), c.Shown) << "what is shown is stored";
+  }
 }
 
 TEST_F(DBCtrlsTest, AFailedWriteOnLeavingKeepsTheFocus) {

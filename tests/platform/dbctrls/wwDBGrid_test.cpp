@@ -115,6 +115,17 @@ TEST_F(wwDBGridTest, TypedTextGoesIntoTheFieldAndCheckBoxesToggle) {
   EXPECT_EQ(data->FieldByName("DONE")->AsString(), "Y") << "a read-only grid changes nothing";
 }
 
+TEST_F(wwDBGridTest, TheInPlaceEditorHoldsATextFieldsSizeInWholeCharacters) {
+  Input().TypeText("A汉汉汉");  // CODE holds six bytes
+  EXPECT_EQ(grid->EditorText(), "A汉汉");
+  Input().KeyPress('\b');
+  Input().TypeText("B");
+  EXPECT_EQ(grid->EditorText(), "A汉B");
+  Input().KeyDown(VK_DOWN);
+  data->First();
+  EXPECT_EQ(data->FieldByName("CODE")->AsString(), "A汉B");
+}
+
 TEST_F(wwDBGridTest, KeyOptionsAllowInsertingAndDeleting) {
   Input().KeyDown(VK_INSERT);
   EXPECT_EQ(data->State(), dsBrowse) << "inserting is off by default";
