@@ -265,7 +265,13 @@ void TdmVorn74::cdsBody1MC003Validate(TField* Sender) {
     if (Brokers) Brokers->ShowMsg("E", "000002", {Sender->DisplayLabel()});
     xkv::Abort();
   }
+  TField* name = cdsBody1->FieldByName("MC003C");
+  const AnsiString formerName = name->AsString();
   CheckAndFill(Sender, "CMSME", "01", "MC003C", "E");
+  if (!CheckLinesPermitted(true)) {
+    AssignFieldText(name, formerName, false);  // the refused department's name goes with it
+    xkv::Abort();
+  }
 }
 
 void TdmVorn74::CheckDetailAccount(TField* Field, const AnsiString& NameField) {

@@ -364,7 +364,7 @@ void TfrmVorn74::OpenBodyLookup(Word& Key) {
   }
   const AnsiString& name = field->FieldName();
   if (name == "MC003") {
-    OpenLookupForField(field, "CMSME", "01", Variant(""));
+    OpenLookupForField(field, "CMSME", "01", DepartmentLookupParams());
   } else if (name == "MC004" || name == "MC006") {
     PickAccount(field, field->Text(), xkv::VarArrayOf({"ACTMA", "10", lines->FieldByName("MC003")->AsString()}));
   } else if (name == "MC005") {
@@ -375,6 +375,16 @@ void TfrmVorn74::OpenBodyLookup(Word& Key) {
   // The look-up has answered the key: the grid keeps the focus on its cell instead of opening the
   // cell's own editor as well.
   Key = 0;
+}
+
+Variant TfrmVorn74::DepartmentLookupParams() {
+  TLimitedValues limits;
+  Module->BaseLimitedValues("D11", limits);
+  auto departments = limits.find("MC003");
+  if (departments == limits.end()) return Variant("");
+  AnsiString list;
+  for (const AnsiString& code : departments->second) list += (list.empty() ? "" : ",") + code;
+  return xkv::VarArrayOf({"", list});
 }
 
 void TfrmVorn74::OpenHeadLookup(xkv::TWinControl* Control) {

@@ -94,6 +94,9 @@ private:
   void BuildBodyEditors();
   void BindHandlers();
   void OpenBodyLookup(Word& Key);
+  // The department look-up's parameters: the typed beginning (none) and, when the user's base-data
+  // limits name the lines' departments, those the user may use (a comma list).
+  Variant DepartmentLookupParams();
   void OpenHeadLookup(xkv::TWinControl* Control);
   // The account tree for Field, starting at Current; a cancelled tree leaves the field as it was.
   void PickAccount(TField* Field, const AnsiString& Current, const Variant& Filter);

@@ -19,6 +19,10 @@ Variant GetBaseLimitedRecs(const Variant& appServer, Variant& permissionGroup, V
   return CallByRef(appServer, "GetBaseLimitedRecs", {&permissionGroup, &keyCondition, &rows});
 }
 
+Variant GetBaseLimitedValues(const Variant& appServer, const AnsiString& area) {
+  return appServer.Call("GetBaseLimitedValues", {area});
+}
+
 AnsiString GetFormat(const Variant& appServer, const AnsiString& company, const AnsiString& program) {
   return appServer.Call("GetFormat", {company, program}).ToStr();
 }

@@ -26,6 +26,8 @@ Integer GetRecCount(const Variant& appServer);
 // Answers [count, keys of the rows the user may use].
 Variant GetBaseLimitedRecs(const Variant& appServer, Variant& permissionGroup, Variant& keyCondition,
                            Integer rowCount);
+// The values of the area's table the user may use: [[column, [values]], ...], Null without limits.
+Variant GetBaseLimitedValues(const Variant& appServer, const AnsiString& area);
 AnsiString GetFormat(const Variant& appServer, const AnsiString& company, const AnsiString& program);
 void LoadTable(const Variant& appServer, const Variant& userAndProgram);
 // Answers an error text, empty when the scheme was stored.

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kMaxDeniedShown = 4;
 constexpr int kDesignPacketRecords = 20;
-constexpr const char* kDeniedAll = "ALL";
 constexpr const char* kPermissionFailed = "BaseCD-876(对单身或子单身加基础数据权限时出错):";
 constexpr const char* kPermissionUnreadable = "BaseCD-876(解读对单身或子单身加基础数据权限的结果时出错):";
 
@@ -295,28 +294,65 @@ bool TdmBase::CheckDataPermission(TDataSet* DataSet, const AnsiString& Area, Ans
   }
 }
 
-void TdmBase::CollectDeniedKeys(TDataSet* DataSet, const AnsiString& KeyList, const Variant& Permitted,
-                                AnsiString& Denied) {
-  std::set<AnsiString> allowed;
-  if (Permitted.IsArray())
-    for (int i = Permitted.LowBound(1); i <= Permitted.HighBound(1); ++i) allowed.insert(Permitted[i].ToStr());
+bool TdmBase::BaseLimitedValues(const AnsiString& Area, TLimitedValues& Limits) {
+  Limits.clear();
+  if (ServerParam("BaseLimited") != "Y" || ServerParam(Area + "_TABLE").empty()) return true;
+  try {
+    Variant reply = GetBaseLimitedValues(AppServer, Area);
+    if (!reply.IsArray()) return true;
+    for (int i = reply.LowBound(1); i <= reply.HighBound(1); ++i) {
+      std::set<AnsiString>& values = Limits[xkv::UpperCase(reply[i][0].ToStr())];
+      const Variant permitted = reply[i][1];
+      for (int j = permitted.LowBound(1); j <= permitted.HighBound(1); ++j)
+        values.insert(xkv::TrimRight(permitted[j].ToStr()));
+    }
+    return true;
+  } catch (const std::exception& e) {
+    WriteAlertLog(Brokers ? Brokers->ProgramID : Name(), kPermissionFailed + AnsiString(e.what()), "D");
+    Limits.clear();
+    return false;
+  }
+}
+
+std::vector<TField*> TdmBase::KeyListFields(TDataSet* DataSet, const AnsiString& KeyList) {
   std::vector<TField*> keys;
   for (int k = 1; k <= CountFields(KeyList, ","); ++k) {
     AnsiString name = xkv::Trim(GetToken(KeyList, ",", k));
     if (int dot = xkv::Pos(".", name); dot > 0) name.erase(0, dot);
     if (TField* f = DataSet->FindField(name)) keys.push_back(f);
   }
+  return keys;
+}
+
+AnsiString TdmBase::PaddedKeyText(const std::vector<TField*>& Fields) {
+  AnsiString key;
+  for (size_t i = 0; i < Fields.size(); ++i) {
+    if (i) key += '-';
+    key += PadRight(Fields[i]->AsString(), Fields[i]->Size());
+  }
+  return key;
+}
+
+void TdmBase::CollectDeniedKeys(TDataSet* DataSet, const AnsiString& KeyList, const Variant& Permitted,
+                                AnsiString& Denied) {
+  std::set<AnsiString> allowed;
+  if (Permitted.IsArray())
+    for (int i = Permitted.LowBound(1); i <= Permitted.HighBound(1); ++i) allowed.insert(Permitted[i].ToStr());
+  const std::vector<TField*> keys = KeyListFields(DataSet, KeyList);
+  CollectDenied(
+      DataSet, [&keys] { return PaddedKeyText(keys); }, [&allowed](const AnsiString& key) { return !allowed.count(key); },
+      Denied);
+}
+
+void TdmBase::CollectDenied(TDataSet* DataSet, const std::function<AnsiString()>& KeyText,
+                            const std::function<bool(const AnsiString& Key)>& Refused, AnsiString& Denied) {
   DataSet->DisableControls();
   xkv::TBookmark back = DataSet->GetBookmark();
   try {
     int found = 0;
     for (DataSet->First(); !DataSet->Eof() && found < kMaxDeniedShown; DataSet->Next()) {
-      AnsiString key;
-      for (size_t i = 0; i < keys.size(); ++i) {
-        if (i) key += '-';
-        key += PadRight(keys[i]->AsString(), keys[i]->Size());
-      }
-      if (allowed.count(key)) continue;
+      AnsiString key = KeyText();
+      if (!Refused(key)) continue;
       Denied += (Denied.empty() ? "" : ";") + key;
       if (found++ == 0) back = DataSet->GetBookmark();
     }

@@ -5,7 +5,10 @@
 // number fields (dmBaseNumbers.cpp).
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "framework/data/dmRadical.h"
 #include "platform/db/wwClientDataSet.h"
@@ -13,6 +16,12 @@
 namespace vorn {
 
 using xkv::TStringList;
+
+// The Denied text of a data-permission check that refuses every record.
+inline constexpr char kDeniedAll[] = "ALL";
+
+// Values a user may use under the base-data limits, by column name in upper case.
+using TLimitedValues = std::map<AnsiString, std::set<AnsiString>>;
 
 // What the base data module asks of the document form that owns it; the base form implements it.
 // A data module whose owner is no such form stamps no edits, applies no record rights and lets
@@ -109,6 +118,10 @@ public:
   // not be used, DataSet then standing on the first of them.
   virtual bool CheckDataPermission(TDataSet* DataSet, const AnsiString& Area, AnsiString& Denied);
   virtual bool CheckModifyRights() { return true; }
+  // Limits := the values of Area's table the user may use under the base-data limits (values without
+  // trailing blanks); empty when no limit applies (the server parameter BaseLimited is not "Y" or the
+  // area names no table). False when the server cannot tell; that is written to the alert log.
+  bool BaseLimitedValues(const AnsiString& Area, TLimitedValues& Limits);
 
   // ---- dynamic operations
   // Opens cdsMain by the server's parameters (exceptions reach the caller), then the colour data set
@@ -158,6 +171,18 @@ public:
   void NumberFieldSetText(TField* Sender, const AnsiString& Text);
   void MoneyFieldGetText(TField* Sender, AnsiString& Text, bool DisplayText);
   void QuantityFieldGetText(TField* Sender, AnsiString& Text, bool DisplayText);
+
+protected:
+  // Walks DataSet from its first record; the key texts (KeyText of the record) of the records Refused
+  // answers true for go into Denied, ";" between them, at most four and ";..." after a fourth. DataSet
+  // then stands on the first of them, or where it stood when there is none.
+  void CollectDenied(TDataSet* DataSet, const std::function<AnsiString()>& KeyText,
+                     const std::function<bool(const AnsiString& Key)>& Refused, AnsiString& Denied);
+  // The fields of DataSet named in KeyList (comma list, each name without any "table." prefix;
+  // names DataSet lacks are left out).
+  static std::vector<TField*> KeyListFields(TDataSet* DataSet, const AnsiString& KeyList);
+  // The values of the fields, each padded with blanks to its field's size, joined by "-".
+  static AnsiString PaddedKeyText(const std::vector<TField*>& Fields);
 
 private:
   IDocumentForm* DocumentForm() const;

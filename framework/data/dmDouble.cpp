@@ -130,6 +130,7 @@ XKV_DEFINE_CLASS(TdmDouble, TdmSingle,
                  meta.Handler("DataModuleCreate", &TdmDouble::DataModuleCreate)
                      .Handler("DataModuleDestroy", &TdmDouble::DataModuleDestroy)
                      .Handler("cdsMainAfterScroll", &TdmDouble::cdsMainAfterScroll)
+                     .Handler("cdsMainBeforePost", &TdmDouble::cdsMainBeforePost)
 #if XKV_EDITION >= 9
                      .Handler("cdsMainAfterPost", &TdmDouble::cdsMainAfterPost)
 #endif
@@ -148,6 +149,7 @@ TdmDouble::TdmDouble(xkv::TComponent* AOwner) : TdmSingle(AOwner) {
   cdsBody1 = new xkv::TwwClientDataSet(this);
   cdsBody1->SetName("cdsBody1");
   cdsBody1->ValidateWithMask = true;
+  cdsMain->BeforePost = xkv::Bind(this, &TdmDouble::cdsMainBeforePost);
   cdsBody1->AfterOpen = xkv::Bind(this, &TdmDouble::cdsBody1AfterOpen);
   cdsBody1->AfterEdit = xkv::Bind(this, &TdmDouble::cdsBody1AfterEdit);
   cdsBody1->BeforePost = xkv::Bind(this, &TdmDouble::cdsBody1BeforePost);
@@ -398,8 +400,14 @@ void TdmDouble::cdsBody1AfterEdit(TDataSet* DataSet) { StampAuditFields(DataSet)
 
 void TdmDouble::cdsBody1BeforePost(TDataSet* DataSet) {
   if (auto* form = dynamic_cast<IDocumentForm*>(Owner()); form && !form->CheckRequired(DataSet)) xkv::Abort();
+  if (!CheckLinesPermitted(true)) xkv::Abort();
   BeforeDetailChange();
   if (RejectDetailPost()) xkv::Abort();
+}
+
+void TdmDouble::cdsMainBeforePost(TDataSet* DataSet) {
+  TdmBase::cdsMainBeforePost(DataSet);
+  if (!CheckLinesPermitted(false)) xkv::Abort();
 }
 
 void TdmDouble::cdsBody1AfterPost(TDataSet*) {
@@ -459,6 +467,45 @@ bool TdmDouble::CheckModifyRights() {
       return false;
     }
   return true;
+}
+
+bool TdmDouble::CheckLinesPermitted(bool CurrentOnly) {
+  if (!cdsBody1->Active() || (!CurrentOnly && cdsBody1->IsEmpty())) return true;
+  TLimitedValues limits;
+  if (!BaseLimitedValues("D11", limits)) {
+    ReportDenied(kDeniedAll, "200572", "200573");
+    return false;
+  }
+  std::vector<std::pair<TField*, const std::set<AnsiString>*>> limited;
+  for (const auto& [column, values] : limits)
+    if (TField* field = cdsBody1->FindField(column)) limited.emplace_back(field, &values);
+  auto refused = [&limited](const AnsiString&) {
+    return std::any_of(limited.begin(), limited.end(), [](const auto& limit) {
+      return !limit.second->count(xkv::TrimRight(limit.first->AsString()));
+    });
+  };
+  AnsiString denied;
+  if (!CurrentOnly) CollectDenied(cdsBody1, [this] { return LineKeyText(); }, refused, denied);
+  else if (refused({})) denied = LineKeyText();
+  if (denied.empty()) return true;
+  ReportDenied(denied, "200572", "200573");
+  return false;
+}
+
+AnsiString TdmDouble::LineKeyText() const {
+  const std::vector<AnsiString> master = KeyNames(KeyFields), detail = DetailKeyNames();
+  AnsiString key;
+  bool first = true;
+  for (size_t i = 0; i < detail.size(); ++i) {
+    TField* field = cdsBody1->FindField(detail[i]);
+    if (!field) continue;
+    AnsiString value = field->AsString();
+    if (i < master.size() && IsPlaceholder(value))
+      if (TField* own = cdsMain->FindField(master[i])) value = own->AsString();
+    key += (first ? "" : "-") + PadRight(value, field->Size());
+    first = false;
+  }
+  return key;
 }
 
 // ------------------------------------------------------------------ detail order

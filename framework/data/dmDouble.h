@@ -71,6 +71,10 @@ public:
   // The header check, then the lines' (D11) and the sub-lines' (F11) data permission; False after a
   // message when the user may not use some of them.
   bool CheckModifyRights() override;
+  // The lines' base-data limits (D11) held against the values the lines have now, stored or not: the
+  // current line only (CurrentOnly) or every line. False after message E 200573 naming the refused
+  // lines (the first of them then current), or E 200572 when the limits cannot be read.
+  bool CheckLinesPermitted(bool CurrentOnly);
   // "AUTOKEY,DETAILKEY": the auto-key field and the detail key at its position; "," without one.
   void GetAutoKeyField(AnsiString& Name) override;
   // Every line takes the master's key values. A line that refuses them, or still holds a key
@@ -127,6 +131,8 @@ public:
   void DataModuleCreate(xkv::TObject* Sender);
   void DataModuleDestroy(xkv::TObject* Sender);
   void cdsMainAfterScroll(TDataSet* DataSet);
+  // The base module's check, then the lines' base-data limits.
+  void cdsMainBeforePost(TDataSet* DataSet);
 #if XKV_EDITION >= 9
   void cdsMainAfterPost(TDataSet* DataSet);
 #endif
@@ -149,6 +155,9 @@ private:
   void ShowBodyCounter();
   // The names of DetailKeys, each trimmed and cut at its first blank.
   std::vector<AnsiString> DetailKeyNames() const;
+  // The current line's key text by DetailKeys (as the server's D11 check writes it), a key placeholder
+  // read as the master's value.
+  AnsiString LineKeyText() const;
   void RebuildDetailView();
 };
 

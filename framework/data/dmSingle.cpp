@@ -20,7 +20,6 @@ namespace {
 constexpr int kMaxKeyValues = 10;
 constexpr int kMaxDecimalGroup = 10;
 constexpr const char* kSortLog = "Single-763:";
-constexpr const char* kDeniedAll = "ALL";
 
 // Kinds of fields a column sort never uses: structured, blob, binary and variant values.
 bool IsUnsortableType(xkv::TFieldType type) {

@@ -51,6 +51,7 @@ TAppServer::TAppServer(const AnsiString& databaseFile, TServerSettings settings)
   Method("GetBaseLimitedRecs", [this](VariantArgs& a) {
     return BaseLimitedRecords(session_, Arg(a, 0).ToStr(), Arg(a, 1).ToStr());
   });
+  Method("GetBaseLimitedValues", [this](VariantArgs& a) { return BaseLimitedValues(session_, Arg(a, 0).ToStr()); });
   Method("GetFormat", [this](VariantArgs& a) {
     session_.RequireAccepted();
     AnsiString company = xkv::Trim(Arg(a, 0).ToStr());

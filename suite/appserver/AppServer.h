@@ -12,6 +12,7 @@
 //       master queries (0 none).
 //   GetRecCount: Integer, the rows of pvdMain's current query.
 //   GetBaseLimitedRecs(var area, var key condition, row count): [n, keys] or Null (BaseLimits.h).
+//   GetBaseLimitedValues(area): [[column, [values]], ...] or Null (BaseLimits.h).
 //   GetFormat(company, program): the screen-format document as wide text, '' when there is none.
 //   LoadTable([user, program]); InsertConTable([...]): error text; DeleteConTable([...]): error
 //       text; ChangeConName(var [old, user, program], var [new, user, program]): error text.

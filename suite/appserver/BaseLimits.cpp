@@ -75,17 +75,22 @@ AnsiString KeyText(const TSqlStatement& st, const std::vector<const TColumnInfo*
   return text;
 }
 
-}  // namespace
-
-Variant BaseLimitedRecords(TSession& session, const AnsiString& areaText, const AnsiString& keyCondition) {
+// The area's table, '' when the area names none or the limits are off; raises for an unknown area.
+AnsiString LimitedTable(TSession& session, const AnsiString& areaText, AnsiString& area) {
   session.RequireAccepted();
-  AnsiString area = xkv::UpperCase(xkv::Trim(areaText));
+  area = xkv::UpperCase(xkv::Trim(areaText));
   if (area.find('_') == AnsiString::npos) area += "_";
   if (area != "H11_" && area != "D11_" && area != "F11_") throw xkv::EDatabaseError("Unknown area " + areaText);
   AnsiString tableName = xkv::Trim(session.Params().Get(area + "TABLE"));
-  if (tableName.empty() || session.Params().Get("BaseLimited") != "Y") return Variant::Null();
+  return session.Params().Get("BaseLimited") == "Y" ? tableName : AnsiString();
+}
 
-  std::map<AnsiString, std::vector<Variant>> limits;   // column -> permitted values
+// Columns of a table, each with the values a user may use.
+using TColumnLimits = std::vector<std::pair<const TColumnInfo*, std::vector<Variant>>>;
+
+// The columns of the table that limit the user or a group of the user.
+TColumnLimits UserLimits(TSession& session, const AnsiString& tableName) {
+  std::map<AnsiString, std::vector<Variant>> limits;  // column -> permitted values
   std::vector<AnsiString> holders{session.UserId()};
   holders.insert(holders.end(), session.Groups().begin(), session.Groups().end());
   TSqlStatement st = session.Writer().Prepare("SELECT MI003, MI004 FROM ADMMI WHERE MI001 = ? AND MI002 = ?");
@@ -96,6 +101,20 @@ Variant BaseLimitedRecords(TSession& session, const AnsiString& areaText, const 
     while (st.Step()) limits[xkv::UpperCase(st.Text(0))].push_back(Variant(st.Text(1)));
   }
   const TTableInfo& table = session.Table(tableName);
+  TColumnLimits columns;
+  for (auto& [column, permitted] : limits)
+    if (const TColumnInfo* c = table.Find(column)) columns.emplace_back(c, std::move(permitted));
+  return columns;
+}
+
+}  // namespace
+
+Variant BaseLimitedRecords(TSession& session, const AnsiString& areaText, const AnsiString& keyCondition) {
+  AnsiString area;
+  AnsiString tableName = LimitedTable(session, areaText, area);
+  if (tableName.empty()) return Variant::Null();
+  const TColumnLimits limits = UserLimits(session, tableName);
+  const TTableInfo& table = session.Table(tableName);
   std::vector<Term> terms = ParseKeyCondition(keyCondition, table);
   AnsiString where;
   std::vector<Variant> values;
@@ -103,17 +122,13 @@ Variant BaseLimitedRecords(TSession& session, const AnsiString& areaText, const 
     where += " AND " + QuoteName(t.Column->Field.Name) + " = ?";
     values.push_back(t.Value);
   }
-  bool limited = false;
-  for (const auto& [column, permitted] : limits) {
-    const TColumnInfo* c = table.Find(column);
-    if (!c) continue;
-    limited = true;
+  for (const auto& [c, permitted] : limits) {
     where += " AND " + QuoteName(c->Field.Name) + " IN (";
     for (size_t i = 0; i < permitted.size(); ++i) where += i ? ", ?" : "?";
     where += ")";
     values.insert(values.end(), permitted.begin(), permitted.end());
   }
-  if (!limited) return Variant::Null();
+  if (limits.empty()) return Variant::Null();
 
   std::vector<const TColumnInfo*> keys;
   AnsiString list;
@@ -130,6 +145,16 @@ Variant BaseLimitedRecords(TSession& session, const AnsiString& areaText, const 
   std::vector<Variant> permitted;
   while (rows.Step()) permitted.push_back(Variant(KeyText(rows, keys)));
   return xkv::VarArrayOf({static_cast<int>(permitted.size()), xkv::VarArrayOf(permitted)});
+}
+
+Variant BaseLimitedValues(TSession& session, const AnsiString& areaText) {
+  AnsiString area;
+  AnsiString tableName = LimitedTable(session, areaText, area);
+  if (tableName.empty()) return Variant::Null();
+  std::vector<Variant> columns;
+  for (const auto& [c, permitted] : UserLimits(session, tableName))
+    columns.push_back(xkv::VarArrayOf({Variant(c->Field.Name), xkv::VarArrayOf(permitted)}));
+  return columns.empty() ? Variant::Null() : xkv::VarArrayOf(columns);
 }
 
 }  // namespace suite::appserver

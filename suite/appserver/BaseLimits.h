@@ -15,4 +15,9 @@ namespace suite::appserver {
 // with "-"); Null when no limit applies. Raises EDatabaseError for another area or condition.
 Variant BaseLimitedRecords(TSession& session, const AnsiString& area, const AnsiString& keyCondition);
 
+// The values of the area's table the user may use: Null when no limit applies, else an array of
+// [column, array of permitted values] pairs, one for each column that limits the user (a row may be
+// used when each of these columns holds one of its values). Raises EDatabaseError for another area.
+Variant BaseLimitedValues(TSession& session, const AnsiString& area);
+
 }  // namespace suite::appserver

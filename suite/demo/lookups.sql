@@ -59,9 +59,11 @@ INSERT INTO ADMLK (LK001, LK002, LK003, LK004, LK005) VALUES
   ('F2LINK', '01', '查询链接',
    'SELECT LK001, LK002 FROM ADMLK WHERE ?1 = ''1'' AND LK001 = ?2 AND LK002 = ?3 AND LK005 <> ''''', ''),
 
-  -- Departments: [department] checks; the list by the typed beginning.
+  -- Departments: [department] checks; the list by the typed beginning and, when given, only those of
+  -- a comma list (the departments a user may use).
   ('CMSME', '01', '部门信息', 'SELECT ME002 FROM CMSME WHERE ME001 = ?1 AND ME003 = ''Y''',
-   'SELECT ME001, ME002 FROM CMSME WHERE ME003 = ''Y'' AND ME001 LIKE ?1 || ''%'' ORDER BY ME001'),
+   'SELECT ME001, ME002 FROM CMSME WHERE ME003 = ''Y'' AND ME001 LIKE ?1 || ''%'' '
+   || 'AND (?2 IS NULL OR instr('','' || ?2 || '','', '','' || ME001 || '','') > 0) ORDER BY ME001'),
 
   -- Vault documents: [key] the document ID and highest version of the file kept for it.
   ('CMSMV', '07', '文管文件',

@@ -396,6 +396,28 @@ TEST_F(SettingsForm, SwitchingTheSplitOffDeletesTheDepartmentLinesUntilCancelled
   EXPECT_EQ(Departments(), (std::vector<AnsiString>{"D01", "D02", "D04"}));
 }
 
+TEST_F(SettingsForm, ADepartmentOutsideTheUsersLimitsIsNeitherOfferedNorTaken) {
+  Open("DS");  // DS belongs to G02, whose lines may name D01 and D02 only
+  AddSetting();
+  Input().Click(form->chkMB005);
+  ASSERT_TRUE(form->chkMB005->Checked());
+  Input().Focus(form->gdBody1);
+  form->Module->cdsBody1->Append();
+  SelectColumn("MC003");
+  xkv::Word key = xkv::VK_F2;
+  form->OpenF2Lookup(key, form->gdBody1);  // nothing chosen
+  EXPECT_EQ(xkv::DialogService().Records().back().Buttons, (std::vector<AnsiString>{"D01", "D02"}));
+
+  EXPECT_THROW(Line("MC003")->SetAsString("D04"), xkv::EAbort);
+  EXPECT_EQ(LastBox(), "您没有以下单身资料的基础资料权限:\r\n\r\nY4-5901-D04") << Boxes();  // E 200573
+  EXPECT_EQ(Line("MC003")->AsString(), "");
+  Line("MC003")->SetAsString("D02");
+  for (const char* account : {"MC004", "MC006"}) Line(account)->SetAsString("1405");
+  EXPECT_TRUE(form->DoSave()) << Boxes();
+  EXPECT_EQ(Query("SELECT MC003 FROM VORMC WHERE MC002 = '5901'"), "D02");
+  EXPECT_TRUE(form->DoModify()) << "the setting stays the user's to change" << Boxes();
+}
+
 TEST_F(SettingsForm, ARefusedModifyKeepsTheLines) {
   Open("U03");  // U03 only queries
   Locate("5101");

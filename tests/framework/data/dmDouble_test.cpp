@@ -108,8 +108,14 @@ public:
       if (Limits.size() > 1) Limits.erase(Limits.begin());
       return answer;
     });
+    Method("GetBaseLimitedValues", [this](VariantArgs& a) -> Variant {
+      LimitAreas.push_back(a[0].ToStr());
+      if (Values.IsEmpty()) throw xkv::EOleException("no limits today");
+      return Values;
+    });
   }
   std::vector<Variant> Limits;
+  Variant Values = Variant::Null();  // the answer of GetBaseLimitedValues; Unassigned raises
   std::vector<AnsiString> LimitAreas;
 };
 
@@ -410,6 +416,54 @@ TEST_F(DoubleTest, TheFirstRefusedSubLineStopsTheWalkAndTheCursorReturns) {
   server->Limits = {Variant::Null()};
   EXPECT_TRUE(module->CheckModifyRights());
   EXPECT_EQ(server->LimitAreas.size(), 4u);
+}
+
+TEST_F(DoubleTest, LinesOutsideTheUsersLimitsAreRefusedWhenPostedAndWhenTheDocumentIsPosted) {
+  Open();
+  brokers->ServerParams->Add("BaseLimited=Y");
+  host.Messages["E 200573"] = "denied:%s";
+  server->Values = VarArrayOf({VarArrayOf({"ITEM", VarArrayOf({"I1", "I2  "})})});
+  module->cdsMain->Edit();
+  module->cdsBody1->Append();
+  module->cdsBody1->FieldByName("ITEM")->SetAsString("I9");
+  EXPECT_THROW(module->cdsBody1->Post(), xkv::EAbort);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("denied:\r\n\r\nK1  -T1  -0003"), AnsiString::npos) << Boxes()[0];
+  EXPECT_EQ(server->LimitAreas, (Texts{"D11"}));
+  module->cdsBody1->FieldByName("ITEM")->SetAsString("I2");
+  module->cdsBody1->Post();
+
+  // The document's post checks every line against the limits as they are now, and stops on the first
+  // refused line.
+  server->Values = VarArrayOf({VarArrayOf({"ITEM", VarArrayOf({"I1"})})});
+  module->cdsBody1->First();
+  EXPECT_THROW(module->cdsMain->Post(), xkv::EAbort);
+  EXPECT_NE(Boxes().back().find("K1  -T1  -0002\r\nK1  -T1  -0003"), AnsiString::npos) << Boxes().back();
+  EXPECT_EQ(Line("LNO"), "0002");
+  EXPECT_EQ(module->cdsMain->State(), xkv::dsEdit);
+
+  // A check that cannot be made refuses; without limits nothing is asked.
+  server->Values = Variant();
+  EXPECT_THROW(module->cdsMain->Post(), xkv::EAbort);
+  EXPECT_EQ(host.Manager->CallsOf("GetMessage").back().Args[1].ToStr(), "200572");
+  brokers->ServerParams->SetValue("BaseLimited", "N");
+  server->LimitAreas.clear();
+  module->cdsMain->Post();
+  EXPECT_TRUE(server->LimitAreas.empty());
+}
+
+TEST_F(DoubleTest, ALineOfADocumentBeingAddedIsNamedWithTheDocumentsKey) {
+  Open();
+  brokers->ServerParams->Add("BaseLimited=Y");
+  host.Messages["E 200573"] = "denied:%s";
+  server->Values = VarArrayOf({VarArrayOf({"ITEM", VarArrayOf({"I1"})})});
+  module->cdsMain->Append();
+  SetMaster("K2", "T9");
+  module->cdsBody1->Append();
+  ASSERT_EQ(Line("DA"), kTildes4);
+  module->cdsBody1->FieldByName("ITEM")->SetAsString("I9");
+  EXPECT_THROW(module->cdsBody1->Post(), xkv::EAbort);
+  EXPECT_NE(Boxes().back().find("K2  -T9  -"), AnsiString::npos) << Boxes().back();
 }
 
 // ------------------------------------------------------------------ order

@@ -124,6 +124,20 @@ TEST_F(SafetyTest, KeyConditionsOfTheBaseDataCheckAreTermsOnly) {
   ExpectNothingChanged();
 }
 
+TEST_F(SafetyTest, TheValuesAUserMayUseAreAnsweredByColumn) {
+  for (const char* user : {"U03", "DS"}) {  // G02 limits its members, DS among them
+    Variant reply = Client(user).Call("GetBaseLimitedValues", {"D11"});
+    ASSERT_TRUE(reply.IsArray()) << user;
+    ASSERT_EQ(reply.HighBound(1), 0) << user;
+    EXPECT_EQ(reply[0][0].AsString(), "MC003");
+    EXPECT_EQ(reply[0][1][0].AsString(), "D01");
+    EXPECT_EQ(reply[0][1][1].AsString(), "D02");
+  }
+  EXPECT_TRUE(Client("U01").Call("GetBaseLimitedValues", {"D11"}).IsNull()) << "no limit of U01 or G01";
+  EXPECT_TRUE(Client("U03").Call("GetBaseLimitedValues", {"H11"}).IsNull()) << "no H11 table";
+  EXPECT_THROW(Client("U03").Call("GetBaseLimitedValues", {"X11"}), xkv::EDatabaseError);
+}
+
 TEST_F(SafetyTest, DeltaValuesAreStoredAsValues) {
   TServerClient c = Client("U01");
   Variant packet = c.Open("pvdMain");
