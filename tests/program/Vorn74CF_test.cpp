@@ -415,6 +415,9 @@ TEST_F(SettingsForm, ADepartmentOutsideTheUsersLimitsIsNeitherOfferedNorTaken) {
   for (const char* account : {"MC004", "MC006"}) Line(account)->SetAsString("1405");
   EXPECT_TRUE(form->DoSave()) << Boxes();
   EXPECT_EQ(Query("SELECT MC003 FROM VORMC WHERE MC002 = '5901'"), "D02");
+  form->DoCancel(false);  // the form went on to a new setting
+  Open("DS");              // and the settings are read afresh
+  Locate("5901");
   EXPECT_TRUE(form->DoModify()) << "the setting stays the user's to change" << Boxes();
 }
 

@@ -132,7 +132,8 @@ TEST_F(BodyLinkTest, TheAttachmentButtonShowsAndOpensTheDocumentsAttachments) {
   EXPECT_EQ(form->btnAttach->ImageIndex(), 16);
 
   int opened = 0;
-  DriveAnnex(opened, folder.Write("upload/清单.txt", "attached"));
+  folder.Write(xkv::AnsiToUtf8("upload/清单.txt"), "attached");  // the file system keeps names in UTF-8
+  DriveAnnex(opened, folder / "upload/清单.txt");
   xkv::Application()->Input().Click(form->btnAttach);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(form->CurrentAttachmentKey, "Y4||5102");

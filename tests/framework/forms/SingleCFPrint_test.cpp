@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/services/UserDefINI.h"
+#include "platform/rtl/CodePage.h"
 #include "suite/host/PrintJob.h"
 #include "tests/framework/forms/DemoPrintForm.h"
 
@@ -132,7 +133,8 @@ TEST_F(PrintFormTest, AttachmentKeyJoinsTheKeyFieldsAndTakesTheNewNumberWhileAdd
 }
 
 TEST_F(PrintFormTest, AttachmentsAreShownListedAndGoOnlyWithADocumentReallyDeleted) {
-  const std::string file = folder.Write("upload/清单.txt", "attached");
+  folder.Write(xkv::AnsiToUtf8("upload/清单.txt"), "attached");  // the file system keeps names in UTF-8
+  const std::string file = folder / "upload/清单.txt";
   Open(vorn::homNormal, kSettings);
   form->AttachmentsEnabled = true;
   form->EnableCommands();
