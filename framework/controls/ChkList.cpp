@@ -36,7 +36,8 @@ XKV_DEFINE_CLASS(TCheck, TObject)
 
 XKV_DEFINE_CLASS(TFCheckListBox, TCustomListBox,
                  PublishControlBasics(meta); PublishColorAndFont(meta); PublishCtl3D(meta);
-                 PublishClickEvents(meta); PublishMouseEvents(meta); PublishFocusAndKeys(meta);
+                 PublishClickEvents(meta); PublishMouseEvents(meta); PublishDragEvents(meta);
+                 PublishFocusAndKeys(meta);
                  meta.Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems)
                      .Property("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted)
                      .Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight)

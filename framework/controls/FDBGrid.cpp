@@ -29,6 +29,14 @@ void TFDBGridColors::SetOddRecColor(TColor v) { Set(oddRecColor_, v); }
 void TFDBGridColors::SetEvenRecColor(TColor v) { Set(evenRecColor_, v); }
 void TFDBGridColors::SetFocusRecColor(TColor v) { Set(focusRecColor_, v); }
 
+void TFDBGridColors::Assign(TPersistent* source) {
+  auto* colors = dynamic_cast<TFDBGridColors*>(source);
+  if (!colors) return inherited::Assign(source);
+  SetOddRecColor(colors->OddRecColor());
+  SetEvenRecColor(colors->EvenRecColor());
+  SetFocusRecColor(colors->FocusRecColor());
+}
+
 // ---------------------------------------------------------------- ruled amounts
 
 XKV_DEFINE_CLASS(TCurrencyStyle, TPersistent,

@@ -29,6 +29,8 @@ public:
   void SetEvenRecColor(TColor v);
   TColor FocusRecColor() const { return focusRecColor_; }
   void SetFocusRecColor(TColor v);
+  // From other grid colours: their three colours; anything else as TPersistent assigns it.
+  void Assign(xkv::TPersistent* source) override;
 
 private:
   void Set(TColor& slot, TColor v);

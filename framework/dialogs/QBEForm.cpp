@@ -47,6 +47,9 @@ constexpr int kConnectorCol = 3;
 constexpr xkv::TColor kOddRowColor = static_cast<xkv::TColor>(0xECFFFB);
 constexpr xkv::TColor kEvenRowColor = static_cast<xkv::TColor>(0xE7F9CE);
 constexpr xkv::TColor kValueEditColor = static_cast<xkv::TColor>(0xAFFFFF);
+constexpr xkv::TColor kLineHintColor = static_cast<xkv::TColor>(0xDDFFFF);
+// DrawText flags of a text with tab stops every 4 characters.
+constexpr xkv::UINT kHintTextFlags = xkv::DT_EXPANDTABS | xkv::DT_TABSTOP | (4 << 8);
 constexpr char kRowEnd = '\x08';
 constexpr char kTopRowEnd = '\x07';
 constexpr char kPart = '\x03';
@@ -122,6 +125,27 @@ std::vector<AnsiString> CutAll(AnsiString text, const AnsiString& sep) {
   return parts;
 }
 
+// The hint window of a long sort-list line: its text 8 pixels in and 2 down, inside a frame.
+class TLineHintWindow : public xkv::THintWindow {
+  XKV_CLASS(TLineHintWindow, xkv::THintWindow)
+public:
+  explicit TLineHintWindow(xkv::TComponent* AOwner) : xkv::THintWindow(AOwner) { SetColor(kLineHintColor); }
+
+protected:
+  void Paint() override {
+    xkv::TCanvas* c = Canvas();
+    c->SetFont(Font());
+    c->Brush()->SetColor(Color());
+    c->Pen()->SetColor(xkv::clBlack);
+    const TRect r = ClientRect();
+    c->Rectangle(r);
+    TRect text{r.Left + 8, r.Top + 2, r.Right, r.Bottom};
+    c->DrawText(Caption(), text, kHintTextFlags);
+  }
+};
+
+XKV_DEFINE_CLASS(TLineHintWindow, xkv::THintWindow)
+
 }  // namespace
 
 XKV_DEFINE_CLASS(
@@ -143,6 +167,12 @@ XKV_DEFINE_CLASS(
         .Handler("sg1MouseDown", &TQBEForm::sg1MouseDown)
         .Handler("sg1ValidateEdit", &TQBEForm::sg1ValidateEdit)
         .Handler("sg1CalcCellColors", &TQBEForm::sg1CalcCellColors)
+        .Handler("sg1MouseWheel", &TQBEForm::sg1MouseWheel)
+        .Handler("cboFieldDrawItem", &TQBEForm::cboFieldDrawItem)
+        .Handler("ListBox1MouseMove", &TQBEForm::ListBox1MouseMove)
+        .Handler("TabSheet2MouseMove", &TQBEForm::TabSheet2MouseMove)
+        .Handler("ListBox2DragOver", &TQBEForm::ListBox2DragOver)
+        .Handler("ListBox2DragDrop", &TQBEForm::ListBox2DragDrop)
         .Handler("cboFieldChange", &TQBEForm::cboFieldChange)
         .Handler("cboField2Change", &TQBEForm::cboField2Change)
         .Handler("ForFloatKeyPress", &TQBEForm::ForFloatKeyPress)
@@ -215,8 +245,9 @@ void TQBEForm::BuildResource() {
 
   ExtPageControl1 = Make<TExtPageControl>(this, this, "ExtPageControl1", Box(0, 33, 430, 369));
   ExtPageControl1->SetAlign(xkv::alClient);
+  // Each page fills the page control's area below its tabs.
   auto page = [&](const char* name, const char* caption) {
-    auto* sheet = Make<xkv::TTabSheet>(this, nullptr, name, Box(0, 0, 0, 0), caption);
+    auto* sheet = Make<xkv::TTabSheet>(this, nullptr, name, Box(4, 24, 422, 341), caption);
     sheet->SetPageControl(ExtPageControl1);
     return sheet;
   };
@@ -297,6 +328,7 @@ void TQBEForm::BuildPage(xkv::TTabSheet* Page, bool Master) {
     ListBox1 = Make<TFCheckListBox>(this, Page, "ListBox1", Box(8, 212, 180, 120));
     ListBox1->SetMultiSelect(true);
     ListBox2 = Make<TFCheckListBox>(this, Page, "ListBox2", Box(236, 212, 180, 120));
+    ListBox2->SetDragMode(xkv::dmAutomatic);
     SpeedButton1 = Make<xkv::TSpeedButton>(this, Page, "SpeedButton1", Box(196, 236, 32, 25), ">");
     SpeedButton2 = Make<xkv::TSpeedButton>(this, Page, "SpeedButton2", Box(196, 276, 32, 25), "<");
   } else {
@@ -354,6 +386,12 @@ void TQBEForm::BindHandlers() {
   sg1->OnMouseDown = Bind(this, &TQBEForm::sg1MouseDown);
   sg1->OnValidateEdit = Bind(this, &TQBEForm::sg1ValidateEdit);
   sg1->OnCalcCellColors = Bind(this, &TQBEForm::sg1CalcCellColors);
+  sg1->OnMouseWheel = Bind(this, &TQBEForm::sg1MouseWheel);
+  for (xkv::TComboBox* field : {cboField, cboField2}) field->OnDrawItem = Bind(this, &TQBEForm::cboFieldDrawItem);
+  for (TFCheckListBox* list : {ListBox1, ListBox2}) list->OnMouseMove = Bind(this, &TQBEForm::ListBox1MouseMove);
+  TabSheet2->OnMouseMove = Bind(this, &TQBEForm::TabSheet2MouseMove);
+  ListBox2->OnDragOver = Bind(this, &TQBEForm::ListBox2DragOver);
+  ListBox2->OnDragDrop = Bind(this, &TQBEForm::ListBox2DragDrop);
   cboField->OnChange = Bind(this, &TQBEForm::cboFieldChange);
   cboField2->OnChange = Bind(this, &TQBEForm::cboField2Change);
   BbAssign->OnClick = Bind(this, &TQBEForm::BbAssignClick);
@@ -425,11 +463,13 @@ void TQBEForm::FormCreate(xkv::TObject* Sender) {
 }
 
 void TQBEForm::FormDestroy(xkv::TObject*) {
+  FreeHintWindow();
   if (recordInfos_) recordInfos_->ClearRecordInfo();
 }
 
 void TQBEForm::FormShow(xkv::TObject* Sender) {
   TXKForm::FormShow(Sender);
+  AdjustDropDownWidths();
   AnsiString uiCodePage;
   GetUICodePage(uiCodePage);
   if (uiCodePage == "950") cbTopRow->SetStyle(xkv::csDropDown);
@@ -452,7 +492,16 @@ void TQBEForm::FormActivate(xkv::TObject*) {
   FirstActivation = false;
 }
 
-void TQBEForm::FormClose(xkv::TObject*, xkv::TCloseAction&) { HintItemIndex = -1; }
+void TQBEForm::FormClose(xkv::TObject*, xkv::TCloseAction&) {
+  FreeHintWindow();
+  HintItemIndex = -1;
+}
+
+void TQBEForm::FreeHintWindow() {
+  if (!HintWindow) return;
+  HintWindow->Free();
+  HintWindow = nullptr;
+}
 
 void TQBEForm::ApplyDefaultButton() { BBOK->SetDefault(ExtPageControl1->ActivePageIndex() != 0); }
 
@@ -724,6 +773,10 @@ void TQBEForm::sg1CalcCellColors(xkv::TObject*, int, int ARow, xkv::TGridDrawSta
   if (State.Contains(xkv::gdFixed)) return;
   ABrush->SetColor(ARow % 2 == 1 ? kOddRowColor : kEvenRowColor);
   AFont->SetColor(xkv::clBlack);
+}
+
+void TQBEForm::sg1MouseWheel(xkv::TObject*, xkv::TShiftState, int, xkv::TPoint, bool& Handled) {
+  Handled = RemoveBlankRows() > 0;
 }
 
 TConditionContext TQBEForm::ConditionContext() const {
@@ -1083,6 +1136,66 @@ void TQBEForm::ListBox1DblClick(xkv::TObject*) { CopySelectedItems(ListBox1, Lis
 
 void TQBEForm::ListBox2DblClick(xkv::TObject*) {
   if (ListBox2->ItemIndex() >= 0) ListBox2->Items()->Delete(ListBox2->ItemIndex());
+}
+
+void TQBEForm::ListBox2DragOver(xkv::TObject*, xkv::TObject* Source, int, int, xkv::TDragState, bool& Accept) {
+  Accept = Source == ListBox2;
+}
+
+void TQBEForm::ListBox2DragDrop(xkv::TObject*, xkv::TObject*, int X, int Y) {
+  MoveSortItem(ListBox2->ItemAtPos({X, Y}, true));
+}
+
+void TQBEForm::ListBox1MouseMove(xkv::TObject* Sender, xkv::TShiftState, int X, int Y) {
+  auto* list = dynamic_cast<xkv::TCustomListBox*>(Sender);
+  if (!list) return;
+  const int index = list->ItemAtPos({X, Y}, true);
+  if (index == HintItemIndex && list == HintList) return;
+  FreeHintWindow();
+  HintItemIndex = index;
+  HintList = list;
+  if (index < 0) return;
+  const TRect line = list->ItemRect(index);
+  const AnsiString text = ReplaceAll(list->Items()->Get(index), "\t", " ", false);
+  list->Canvas()->SetFont(list->Font());
+  const int textWidth = list->Canvas()->TextWidth(text);
+  if (textWidth < line.Width()) return;
+  AnsiString uiCodePage;
+  GetUICodePage(uiCodePage);
+  const int width = std::max(textWidth + 18, line.Width());
+  const int height = list->ItemHeight() + 2 + (uiCodePage == "437" ? 4 : 0);
+  const xkv::TPoint origin = list->ClientToScreen({line.Left, line.Top});
+  const int left = std::min(origin.X, xkv::Screen()->Width() - width);
+  HintWindow = new TLineHintWindow(list);
+  HintWindow->Font()->Assign(list->Font());
+  HintWindow->ActivateHint({left, origin.Y, left + width, origin.Y + height}, text);
+}
+
+void TQBEForm::TabSheet2MouseMove(xkv::TObject*, xkv::TShiftState, int, int) {
+  FreeHintWindow();
+  HintItemIndex = -1;
+}
+
+void TQBEForm::cboFieldDrawItem(xkv::TWinControl* Control, int Index, const TRect& Rect, xkv::TOwnerDrawState) {
+  auto* combo = static_cast<xkv::TCustomComboBox*>(Control);
+  xkv::TCanvas* canvas = combo->Canvas();
+  canvas->FillRect(Rect);
+  if (Index < 0 || Index >= combo->Items()->Count()) return;
+  TRect text{Rect.Left + 3, Rect.Top, Rect.Right, Rect.Bottom};
+  canvas->DrawText(combo->Items()->Get(Index), text,
+                   xkv::DT_EXPANDTABS | xkv::DT_TABSTOP | static_cast<xkv::UINT>(TabStopFormat));
+}
+
+void TQBEForm::AdjustDropDownWidths() {
+  const std::pair<xkv::TComboBox*, int> combos[] = {{cboField, 60}, {cboField2, 60}, {CbOperator, 5}, {CbOperator2, 5}};
+  for (const auto& [combo, extra] : combos) {
+    combo->Canvas()->SetFont(combo->Font());
+    int widest = 0;
+    for (int i = 0; i < combo->Items()->Count(); ++i)
+      widest = std::max(widest, combo->Canvas()->TextWidth(combo->Items()->Get(i)));
+    const int room = combo->Parent()->ClientWidth() - combo->Left() - 5;
+    combo->Perform(xkv::CB_SETDROPPEDWIDTH, static_cast<uintptr_t>(std::min(widest + extra, room)));
+  }
 }
 
 void TQBEForm::MoveSortItem(int Target) {

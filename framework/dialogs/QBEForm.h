@@ -162,6 +162,22 @@ public:
   void sg1ValidateEdit(xkv::TObject* Sender, int ACol, int ARow, bool& Accept);
   void sg1CalcCellColors(xkv::TObject* Sender, int ACol, int ARow, xkv::TGridDrawState State, xkv::TBrush* ABrush,
                          xkv::TFont* AFont);
+  // A wheel step over the grid removes the rows without a field first; it is handled when it did.
+  void sg1MouseWheel(xkv::TObject* Sender, xkv::TShiftState Shift, int WheelDelta, xkv::TPoint MousePos,
+                     bool& Handled);
+  // The items of the field combos: the text 3 pixels in, its tabs expanded to the form's tab stops.
+  void cboFieldDrawItem(xkv::TWinControl* Control, int Index, const xkv::TRect& Rect, xkv::TOwnerDrawState State);
+  // The drop-down lists of the field and operator combos of pages 1 and 2 fit their widest items.
+  void AdjustDropDownWidths();
+  // A line of either sort list wider than the list shows whole in a hint window over it.
+  void ListBox1MouseMove(xkv::TObject* Sender, xkv::TShiftState Shift, int X, int Y);
+  void TabSheet2MouseMove(xkv::TObject* Sender, xkv::TShiftState Shift, int X, int Y);
+  // The lines of the sort list are reordered by dragging them within it.
+  void ListBox2DragOver(xkv::TObject* Sender, xkv::TObject* Source, int X, int Y, xkv::TDragState State,
+                        bool& Accept);
+  void ListBox2DragDrop(xkv::TObject* Sender, xkv::TObject* Source, int X, int Y);
+  // The hint window of a long sort-list line, nil while none shows.
+  xkv::THintWindow* LineHint() const { return HintWindow; }
   void cboFieldChange(xkv::TObject* Sender);
   void cboField2Change(xkv::TObject* Sender);
   void ForFloatKeyPress(xkv::TObject* Sender, char& Key);
@@ -206,6 +222,7 @@ private:
   AnsiString GetFieldControlInfo(xkv::TField* Field) const;
   void AssignCondition(bool Master);
   void ApplyDefaultButton();
+  void FreeHintWindow();
   void SetViewStyle(xkv::TViewStyle Style, xkv::TMenuItem* Item);
   void ShowMessageLine(TQBEMessage Index);
   AnsiString ChosenWhere() const;
@@ -241,7 +258,10 @@ private:
   std::unique_ptr<TRecordInfoList> recordInfos_;
   int LabelWidth = 14;
   int TabStopFormat = 1024;
+  xkv::THintWindow* HintWindow = nullptr;
   int HintItemIndex = -1;
+  // The list whose line HintItemIndex is.
+  xkv::TCustomListBox* HintList = nullptr;
   int ConfirmedPage = 0;
 };
 

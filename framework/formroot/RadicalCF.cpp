@@ -16,7 +16,9 @@
 #include "platform/com/ComObj.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/wwClientDataSet.h"
 #include "platform/dbctrls/DBCtrls.h"
+#include "platform/dbctrls/wwDBComboDlg.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
@@ -440,6 +442,12 @@ void TfrmRadical::OpenLookupForField(TField* Field, const AnsiString& Table, con
   OpenLookupForFields(Field, Field->FieldName(), Table, LookupNo, Params, false, false);
 }
 
+xkv::TwwDBComboDlg* TfrmRadical::CustomEditComboDlg(xkv::TDataSet* DataSet, const AnsiString& FieldName) const {
+  AnsiString controlType, params;
+  if (!xkv::wwDataSet_GetControl(DataSet, FieldName, controlType, params) || controlType != "CustomEdit") return nullptr;
+  return dynamic_cast<xkv::TwwDBComboDlg*>(FindComponent(xkv::Trim(params)));
+}
+
 void TfrmRadical::OpenLookupForFields(TField* Field, AnsiString FieldList, const AnsiString& Table,
                                       const AnsiString& LookupNo, const Variant& Params, bool Flag1, bool Flag2) {
   if (FieldList.empty()) FieldList = Field->FieldName();
@@ -468,6 +476,7 @@ void TfrmRadical::OpenLookupForFields(TField* Field, AnsiString FieldList, const
 #endif
           edit = nullptr;
         }
+        if (auto* comboDlg = CustomEditComboDlg(dataSet, target->FieldName())) comboDlg->SetText(value);
         AssignFieldText(target, value, true);
       }
       if (severalRows) {

@@ -14,9 +14,11 @@
 #include "platform/ui/DataModule.h"
 
 namespace xkv {
+class TDataSet;
 class TDataSource;
 class TField;
 class TToolBar;
+class TwwDBComboDlg;
 }  // namespace xkv
 
 namespace vorn {
@@ -213,6 +215,8 @@ private:
   void TranslateDataModule();
   void SetFormCaption();
   void RepaintHostWindow();
+  // The combo-dialog editor of the form that the data set's control types name for the field, or nil.
+  xkv::TwwDBComboDlg* CustomEditComboDlg(xkv::TDataSet* DataSet, const AnsiString& FieldName) const;
   void WMOpenF2(xkv::TMessage& Msg);
   void WMOpenF3(xkv::TMessage& Msg);
   void WMOpenF4(xkv::TMessage& Msg);

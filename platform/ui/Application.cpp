@@ -2,6 +2,7 @@
 #include "platform/ui/Application.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
@@ -294,6 +295,37 @@ void TInput::Choose(TControl* control, const AnsiString& item) {
 void TInput::Hover(TControl* control) {
   PrepareTarget(control);
   Application()->ActivateHint(control);
+}
+
+void TInput::MouseMove(TControl* control, int x, int y) {
+  PrepareTarget(control);
+  Dispatched(control, [&] { control->Perform(WM_MOUSEMOVE, 0, MakeLParam(x, y)); });
+}
+
+void TInput::MouseWheel(TControl* control, int notches) {
+  PrepareTarget(control);
+  const TPoint centre = control->ClientToScreen({control->ClientWidth() / 2, control->ClientHeight() / 2});
+  const int step = notches < 0 ? -WHEEL_DELTA : WHEEL_DELTA;
+  const auto wparam = static_cast<uintptr_t>(MakeLParam(0, step));
+  Dispatched(control, [&] {
+    for (int k = 0; k < std::abs(notches); ++k) control->Perform(WM_MOUSEWHEEL, wparam, MakeLParam(centre.X, centre.Y));
+  });
+}
+
+void TInput::Drag(TControl* source, TPoint from, TControl* target, TPoint to) {
+  PrepareTarget(source);
+  PrepareTarget(target);
+  Dispatched(source, [&] {
+    const intptr_t press = MakeLParam(from.X, from.Y);
+    source->Perform(WM_LBUTTONDOWN, 0, press);
+    if (DragControl() != source) {
+      source->Perform(WM_LBUTTONUP, 0, press);
+      return;
+    }
+    DragTo(target, to);
+    if (DragStarted()) DragDone(true);
+    else source->Perform(WM_LBUTTONUP, 0, press);  // the mouse hardly moved: a click
+  });
 }
 
 void TInput::QueueKeyDown(Word key, TShiftState shift) { queue_.push_back({kKey, key, shift, {}}); }

@@ -49,6 +49,15 @@ public:
   void Choose(TControl* control, const AnsiString& item);
   // Rests the mouse on the control: the application shows its hint (Application()->Hint()).
   void Hover(TControl* control);
+  // Moves the mouse onto a client point of the control (OnMouseMove).
+  void MouseMove(TControl* control, int x, int y);
+  // Turns the wheel over the control by Notches (positive away from the user, up; negative down),
+  // one wheel step a notch, the mouse at the control's centre.
+  void MouseWheel(TControl* control, int notches);
+  // Presses the left button on a client point of the source, moves the mouse onto a client point of
+  // the target and releases it there: a drag when the press begins one (DragMode, BeginDrag),
+  // dropped when the target accepts it; otherwise a press and release on the source.
+  void Drag(TControl* source, TPoint from, TControl* target, TPoint to);
 
   void QueueKeyDown(Word key, TShiftState shift = {});
   void QueueKeyPress(char ch);

@@ -2,6 +2,7 @@
 #include "platform/ui/Controls.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "platform/rtl/Exceptions.h"
@@ -51,6 +52,29 @@ TShiftState& KeyboardShift() {
 
 intptr_t MakeLParam(int lo, int hi) {
   return static_cast<intptr_t>((static_cast<unsigned>(lo) & 0xFFFF) | ((static_cast<unsigned>(hi) & 0xFFFF) << 16));
+}
+
+// The screen point of the last mouse press: where a drag starts from.
+TPoint& PressPoint() {
+  static TPoint point;
+  return point;
+}
+
+// The drag under way. A pending drag (not yet started) starts once the mouse moves Threshold pixels
+// from Start; Target is the control last under the mouse, Point the mouse there, Accepted its answer.
+struct TDragInfo {
+  TControl* Source = nullptr;
+  bool Started = false;
+  int Threshold = 5;
+  TPoint Start;
+  TControl* Target = nullptr;
+  TPoint Point;
+  bool Accepted = false;
+};
+
+TDragInfo& CurrentDrag() {
+  static TDragInfo drag;
+  return drag;
 }
 
 }  // namespace
@@ -125,7 +149,15 @@ void PublishClickEvents(TMetaClass& meta) {
 void PublishMouseEvents(TMetaClass& meta) {
   meta.Event("OnMouseDown", &TControl::OnMouseDown)
       .Event("OnMouseUp", &TControl::OnMouseUp)
-      .Event("OnMouseMove", &TControl::OnMouseMove);
+      .Event("OnMouseMove", &TControl::OnMouseMove)
+      .Event("OnMouseWheel", &TControl::OnMouseWheel);
+}
+
+void PublishDragEvents(TMetaClass& meta) {
+  meta.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode, {"dmManual", "dmAutomatic"}, "TDragMode")
+      .Event("OnDragOver", &TControl::OnDragOver)
+      .Event("OnDragDrop", &TControl::OnDragDrop)
+      .Event("OnEndDrag", &TControl::OnEndDrag);
 }
 
 void PublishFocusAndKeys(TMetaClass& meta) {
@@ -146,6 +178,7 @@ XKV_DEFINE_CLASS(TControl, TComponent,
                  MessageHandler(meta, WM_RBUTTONUP, &TControl::WMMouseUp);
                  MessageHandler(meta, WM_MBUTTONUP, &TControl::WMMouseUp);
                  MessageHandler(meta, WM_MOUSEMOVE, &TControl::WMMouseMove);
+                 MessageHandler(meta, WM_MOUSEWHEEL, &TControl::WMMouseWheel);
                  MessageHandler(meta, WM_LBUTTONDBLCLK, &TControl::WMLButtonDblClk);
                  MessageHandler(meta, CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged);
                  MessageHandler(meta, CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged);
@@ -173,6 +206,7 @@ XKV_DEFINE_CLASS(TWinControl, TControl,
                  MessageHandler(meta, WM_PAINT, &TWinControl::WMPaint))
 
 XKV_DEFINE_CLASS(TCustomControl, TWinControl)
+XKV_DEFINE_CLASS(THintWindow, TCustomControl)
 XKV_DEFINE_CLASS(TGraphicControl, TControl)
 
 // ---------------------------------------------------------------- TControl
@@ -188,6 +222,9 @@ TControl::~TControl() { font_->Free(); }
 void TControl::BeforeDestruction() {
   Destroying();
   inherited::BeforeDestruction();
+  TDragInfo& drag = CurrentDrag();
+  if (drag.Source == this) drag = {};
+  if (drag.Target == this) drag.Target = nullptr;
   if (parent_) parent_->RemoveControl(this);
   Application()->ControlDestroyed(this);
 }
@@ -398,6 +435,91 @@ void TControl::Resize() {
   if (OnResize) OnResize(this);
 }
 
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+  if (handled) return true;
+  return wheelDelta < 0 ? DoMouseWheelDown(shift, mousePos) : DoMouseWheelUp(shift, mousePos);
+}
+
+bool TControl::DoMouseWheelDown(TShiftState, TPoint) { return false; }
+bool TControl::DoMouseWheelUp(TShiftState, TPoint) { return false; }
+
+// ---------------------------------------------------------------- dragging
+
+void TControl::BeginDrag(bool immediate, int threshold) {
+  TDragInfo& drag = CurrentDrag();
+  if (drag.Source) return;
+  drag.Source = this;
+  drag.Started = immediate;
+  if (threshold >= 0) drag.Threshold = threshold;
+  drag.Start = PressPoint();
+  clicked_ = false;  // the press no longer ends in a click
+}
+
+bool TControl::Dragging() const { return CurrentDrag().Source == this; }
+
+void TControl::EndDrag(bool drop) {
+  if (Dragging()) DragDone(drop);
+}
+
+void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+  accept = false;
+  if (!OnDragOver) return;
+  accept = true;
+  OnDragOver(this, source, x, y, state, accept);
+}
+
+void TControl::DragDrop(TObject* source, int x, int y) {
+  if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
+void TControl::DoEndDrag(TObject* target, int x, int y) {
+  if (OnEndDrag) OnEndDrag(this, target, x, y);
+}
+
+TControl* DragControl() { return CurrentDrag().Source; }
+bool DragStarted() { return CurrentDrag().Source && CurrentDrag().Started; }
+
+void DragTo(TControl* target, TPoint p) {
+  TDragInfo& drag = CurrentDrag();
+  if (!drag.Source || !target) return;
+  TPoint screen = target->ClientToScreen(p);
+  if (!drag.Started) {
+    if (std::abs(screen.X - drag.Start.X) < drag.Threshold && std::abs(screen.Y - drag.Start.Y) < drag.Threshold)
+      return;
+    drag.Started = true;
+  }
+  bool accept = false;
+  if (target != drag.Target) {
+    if (TControl* left = drag.Target) {
+      TPoint q = left->ScreenToClient(screen);
+      left->DragOver(drag.Source, q.X, q.Y, dsDragLeave, accept);
+    }
+    drag.Target = target;
+    target->DragOver(drag.Source, p.X, p.Y, dsDragEnter, accept);
+  }
+  drag.Point = p;
+  drag.Accepted = false;
+  if (drag.Source && drag.Target == target) target->DragOver(drag.Source, p.X, p.Y, dsDragMove, drag.Accepted);
+}
+
+void DragDone(bool drop) {
+  TDragInfo& drag = CurrentDrag();
+  if (!drag.Source) return;
+  const TPoint p = drag.Point;
+  TControl* target = drag.Started ? drag.Target : nullptr;
+  const bool dropped = target && drop && drag.Accepted;
+  bool accept = false;
+  if (dropped) target->DragDrop(drag.Source, p.X, p.Y);
+  else if (target) target->DragOver(drag.Source, p.X, p.Y, dsDragLeave, accept);
+  // The handlers may have freed either control: the drag forgets a freed one.
+  TControl* source = drag.Source;
+  TObject* endTarget = dropped && drag.Target == target ? target : nullptr;
+  drag = {};
+  if (source) source->DoEndDrag(endTarget, p.X, p.Y);
+}
+
 namespace {
 TMouseButton ButtonOf(UINT msg) {
   if (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP) return mbRight;
@@ -410,13 +532,22 @@ int HiWord(intptr_t v) { return static_cast<Smallint>((v >> 16) & 0xFFFF); }
 
 void TControl::WMMouseDown(TMessage& msg) {
   TMouseButton button = ButtonOf(msg.Msg);
+  TPoint p{LoWord(msg.LParam), HiWord(msg.LParam)};
+  PressPoint() = ClientToScreen(p);
   DefaultHandler(msg);
   if (button == mbLeft) clicked_ = true;
-  MouseDown(button, GetShiftState(), LoWord(msg.LParam), HiWord(msg.LParam));
+  MouseDown(button, GetShiftState(), p.X, p.Y);
+  // The press is the control's own first (a list selects the item under the mouse), then the drag.
+  if (button == mbLeft && dragMode_ == dmAutomatic) BeginDrag(false);
 }
 
 void TControl::WMMouseUp(TMessage& msg) {
   TMouseButton button = ButtonOf(msg.Msg);
+  // A drag that never started ends with the release: the press stays a click.
+  if (button == mbLeft && Dragging() && !CurrentDrag().Started) {
+    CurrentDrag() = {};
+    clicked_ = true;
+  }
   DefaultHandler(msg);
   bool click = button == mbLeft && clicked_;
   if (button == mbLeft) clicked_ = false;
@@ -428,6 +559,12 @@ void TControl::WMMouseUp(TMessage& msg) {
 void TControl::WMMouseMove(TMessage& msg) {
   DefaultHandler(msg);
   MouseMove(GetShiftState(), LoWord(msg.LParam), HiWord(msg.LParam));
+}
+
+void TControl::WMMouseWheel(TMessage& msg) {
+  const int delta = static_cast<Smallint>((msg.WParam >> 16) & 0xFFFF);
+  if (DoMouseWheel(GetShiftState(), delta, {LoWord(msg.LParam), HiWord(msg.LParam)})) msg.Result = 1;
+  else if (parent_) msg.Result = parent_->Perform(WM_MOUSEWHEEL, msg.WParam, msg.LParam);
 }
 
 void TControl::WMLButtonDblClk(TMessage& msg) {
@@ -927,6 +1064,41 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner), canvas_(
 }
 
 TCustomControl::~TCustomControl() { canvas_->Free(); }
+
+THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
+  SetVisible(false);
+  SetColor(clInfoBk);
+  Font()->Assign(Screen()->HintFont());
+}
+
+void THintWindow::ActivateHint(const TRect& rect, const AnsiString& hint) {
+  SetCaption(hint);
+  SetBoundsRect(rect);
+  HandleNeeded();
+  SetVisible(true);
+  Invalidate();
+  Update();
+  if (Application()->OnShowHint) {
+    auto* owner = dynamic_cast<TControl*>(Owner());
+    Application()->OnShowHint(hint, owner ? owner : this);
+  }
+}
+
+void THintWindow::ReleaseHandle() {
+  SetVisible(false);
+  DestroyHandle();
+}
+
+void THintWindow::Paint() {
+  TCanvas* c = Canvas();
+  c->SetFont(Font());
+  c->Brush()->SetColor(Color());
+  TRect r = ClientRect();
+  c->FillRect(r);
+  r.Left += 2;
+  r.Top += 2;
+  c->DrawText(Caption(), r, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
+}
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), canvas_(new TCanvas) {
   canvas_->SetFont(Font());

@@ -22,6 +22,8 @@ using TShiftState = TSet<TShiftStateElem>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 using TLeftRight = TAlignment;
 
 enum TControlStyleElem {
@@ -35,6 +37,14 @@ using TKeyEvent = TEvent<TObject*, Word&, TShiftState>;
 using TKeyPressEvent = TEvent<TObject*, char&>;
 using TMouseEvent = TEvent<TObject*, TMouseButton, TShiftState, int, int>;
 using TMouseMoveEvent = TEvent<TObject*, TShiftState, int, int>;
+// (Sender, Shift, WheelDelta, MousePos in screen coordinates, var Handled)
+using TMouseWheelEvent = TEvent<TObject*, TShiftState, int, TPoint, bool&>;
+// (Sender, Source, X, Y, State, var Accept): may the dragged Source be dropped at X, Y?
+using TDragOverEvent = TEvent<TObject*, TObject*, int, int, TDragState, bool&>;
+// (Sender, Source, X, Y): Source was dropped at X, Y.
+using TDragDropEvent = TEvent<TObject*, TObject*, int, int>;
+// (Sender, Target, X, Y): the drag of Sender ended on Target (nil when it was not dropped).
+using TEndDragEvent = TEvent<TObject*, TObject*, int, int>;
 using TWndMethod = TEvent<TMessage&>;
 
 // A message handler of a class: called with the control and the message.
@@ -133,6 +143,19 @@ public:
   virtual void Click();
   virtual void DblClick();
 
+  // Dragging: with dmAutomatic a left press begins a drag that starts once the mouse moves; a
+  // manual drag begins with BeginDrag (at once, or when the mouse moves with Immediate false). The
+  // controls under the mouse are asked through DragOver; a drop where the last one accepted runs
+  // its DragDrop; the dragged control is told through DoEndDrag. One drag runs at a time.
+  TDragMode DragMode() const { return dragMode_; }
+  void SetDragMode(TDragMode v) { dragMode_ = v; }
+  void BeginDrag(bool immediate, int threshold = -1);
+  bool Dragging() const;
+  // Ends the drag of this control, dropping it where the mouse is when Drop and the target accepts.
+  void EndDrag(bool drop);
+  virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+  virtual void DragDrop(TObject* source, int x, int y);
+
   // Painting: Invalidate marks the control for the next idle paint; Repaint paints at once.
   virtual void Invalidate();
   void Repaint();
@@ -154,6 +177,10 @@ public:
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TMouseWheelEvent OnMouseWheel;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
   TNotifyEvent OnResize;
 
 protected:
@@ -168,6 +195,12 @@ protected:
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
+  // A wheel step (WheelDelta 120 a notch away from the user): OnMouseWheel, then, unless that
+  // handled it, DoMouseWheelDown or DoMouseWheelUp; true when handled (else the parent gets it).
+  virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
+  virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos);
+  virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos);
+  virtual void DoEndDrag(TObject* target, int x, int y);
   virtual void Resize();
   void Notification(TComponent* component, TOperation operation) override;
   // Called by the form when the control's window would be painted (WM_PAINT).
@@ -178,6 +211,7 @@ private:
   void WMMouseDown(TMessage& msg);
   void WMMouseUp(TMessage& msg);
   void WMMouseMove(TMessage& msg);
+  void WMMouseWheel(TMessage& msg);
   void WMLButtonDblClk(TMessage& msg);
   void CMParentFontChanged(TMessage& msg);
   void CMParentColorChanged(TMessage& msg);
@@ -185,6 +219,7 @@ private:
   void WMPaint(TMessage& msg);
   void FontChanged(TObject* sender);
   friend class TWinControl;
+  friend void DragDone(bool drop);
 
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -203,6 +238,7 @@ private:
   Integer helpContext_ = 0;
   TPopupMenu* popupMenu_ = nullptr;
   TControlStyle controlStyle_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  TDragMode dragMode_ = dmManual;
   bool clicked_ = false;
   bool invalid_ = false;
 };
@@ -356,6 +392,24 @@ private:
   TCanvas* canvas_;
 };
 
+// A hint window: a top-level window that shows a text over the other windows without taking the
+// activation. The application is told of each hint shown (OnShowHint, with the control that owns
+// the window). Descendants paint the text their own way.
+class THintWindow : public TCustomControl {
+  XKV_CLASS(THintWindow, TCustomControl)
+public:
+  explicit THintWindow(TComponent* owner);
+  // Shows the hint in the rectangle (screen coordinates) on top of every window, painted at once.
+  virtual void ActivateHint(const TRect& rect, const AnsiString& hint);
+  // Hides the window.
+  void ReleaseHandle();
+
+protected:
+  // The caption 2 pixels in, on the window's colour.
+  void Paint() override;
+  bool IsTopLevelShowing() const override { return Visible(); }
+};
+
 // A control without a window that paints itself on its canvas (Paint).
 class TGraphicControl : public TControl {
   XKV_CLASS(TGraphicControl, TControl)
@@ -378,6 +432,14 @@ TWinControl* FindControl(HWND handle);
 std::vector<TWinControl*> TopLevelWindows();
 // A left press and release at a client point of the control (-1: its centre), as a mouse gives it.
 void MouseClick(TControl* control, int x = -1, int y = -1);
+// The drag under way: the mouse moves onto a client point of the target (DragOver of the controls
+// left and entered), or the mouse button is released there (the drop). Nothing without a drag.
+void DragTo(TControl* target, TPoint p);
+void DragDone(bool drop);
+// The control being dragged, or nil; whether its drag has started (a pending one waits for the
+// mouse to move).
+TControl* DragControl();
+bool DragStarted();
 // Paints every showing window that was invalidated (the idle paint of the message loop).
 void PaintInvalidWindows();
 // The control and its children, one line each, indented two blanks per level.
@@ -397,7 +459,8 @@ void PublishColorAndFont(TMetaClass& meta);     // Color, ParentColor, Font, Par
 void PublishCaption(TMetaClass& meta);
 void PublishText(TMetaClass& meta);
 void PublishClickEvents(TMetaClass& meta);      // OnClick, OnDblClick
-void PublishMouseEvents(TMetaClass& meta);      // OnMouseDown, OnMouseUp, OnMouseMove
+void PublishMouseEvents(TMetaClass& meta);      // OnMouseDown, OnMouseUp, OnMouseMove, OnMouseWheel
+void PublishDragEvents(TMetaClass& meta);       // DragMode, OnDragOver, OnDragDrop, OnEndDrag
 void PublishFocusAndKeys(TMetaClass& meta);     // TabOrder, TabStop, OnEnter, OnExit, OnKeyDown, ...
 void PublishCtl3D(TMetaClass& meta);            // Ctl3D, ParentCtl3D
 

@@ -642,15 +642,36 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const AnsiString& text) {
 
 int TCanvas::TextHeight(const AnsiString&) const { return TextHeightOf(*font_); }
 
+namespace {
+
+// The text with each tab replaced by the blanks up to the next multiple of `every` characters.
+AnsiString ExpandTabs(const AnsiString& text, size_t every) {
+  AnsiString out;
+  for (char ch : text) {
+    if (ch != '\t') {
+      out += ch;
+      continue;
+    }
+    out.append(every - out.size() % every, ' ');
+  }
+  return out;
+}
+
+}  // namespace
+
 int TCanvas::DrawText(const AnsiString& text, TRect& r, UINT flags) {
-  int h = TextHeight(text);
-  if (flags & DT_CALCRECT) {
-    r.Right = r.Left + TextWidth(text);
+  const bool tabStop = (flags & DT_TABSTOP) != 0;
+  const size_t stops = tabStop ? (flags >> 8) & 0xFF : 0;
+  const size_t every = stops != 0 ? stops : 8;
+  const AnsiString shown = flags & DT_EXPANDTABS ? ExpandTabs(text, every) : text;
+  int h = TextHeight(shown);
+  if (!tabStop && (flags & DT_CALCRECT)) {
+    r.Right = r.Left + TextWidth(shown);
     r.Bottom = r.Top + h;
     return h;
   }
   TDrawOp op = Op(dkDrawText, r);
-  op.Text = text;
+  op.Text = shown;
   op.Flags = flags;
   Record(std::move(op));
   return h;

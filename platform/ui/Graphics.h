@@ -232,6 +232,9 @@ constexpr UINT DT_BOTTOM = 0x0008;
 constexpr UINT DT_WORDBREAK = 0x0010;
 constexpr UINT DT_SINGLELINE = 0x0020;
 constexpr UINT DT_EXPANDTABS = 0x0040;
+// With DT_TABSTOP, bits 8 to 15 of the flags give the characters between tab stops (default 8), so
+// the flags of those bits (DT_NOCLIP, DT_CALCRECT, DT_NOPREFIX) cannot go with it.
+constexpr UINT DT_TABSTOP = 0x0080;
 constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
@@ -382,6 +385,8 @@ public:
   void TextOut(int x, int y, const AnsiString& text);
   void TextRect(const TRect& r, int x, int y, const AnsiString& text);
   // DrawText: with DT_CALCRECT only computes the rectangle (returned through r); returns the height.
+  // DT_EXPANDTABS turns each tab into the blanks up to the next tab stop; the display list keeps
+  // the text so expanded.
   int DrawText(const AnsiString& text, TRect& r, UINT flags);
   int TextWidth(const AnsiString& text) const { return TextWidthOf(*font_, text); }
   int TextHeight(const AnsiString& text) const;

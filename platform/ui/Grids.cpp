@@ -411,6 +411,16 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
   inherited::MouseDown(button, shift, x, y);
 }
 
+bool TCustomGrid::DoMouseWheelDown(TShiftState shift, TPoint mousePos) {
+  if (!inherited::DoMouseWheelDown(shift, mousePos) && Row() < RowCount() - 1) SetRow(Row() + 1);
+  return true;
+}
+
+bool TCustomGrid::DoMouseWheelUp(TShiftState shift, TPoint mousePos) {
+  if (!inherited::DoMouseWheelUp(shift, mousePos) && Row() > fixedRows_) SetRow(Row() - 1);
+  return true;
+}
+
 void TCustomGrid::DoExit() {
   HideEditor();
   inherited::DoExit();

@@ -132,6 +132,9 @@ protected:
   // Paints every visible cell (fixed ones included) and the grid lines.
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  // A wheel step the events leave unhandled moves the current row down (up) by one.
+  bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+  bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
   void SystemKeyDown(Word key, TShiftState shift) override;
   void SystemChar(char ch) override;
   void DoExit() override;

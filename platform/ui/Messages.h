@@ -67,6 +67,10 @@ constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
+// WParam: the wheel's delta in its high word (WHEEL_DELTA a notch, positive away from the user);
+// LParam: the mouse position in screen coordinates.
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr int WHEEL_DELTA = 120;
 constexpr UINT WM_USER = 0x0400;
 
 // Button messages and notifications.
@@ -77,6 +81,10 @@ constexpr UINT BN_DOUBLECLICKED = 5;
 constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;
 constexpr int BST_INDETERMINATE = 2;
+
+// Combo box messages: the width of the drop-down list (never below the combo's own width).
+constexpr UINT CB_GETDROPPEDWIDTH = 0x015F;
+constexpr UINT CB_SETDROPPEDWIDTH = 0x0160;
 
 // WM_GETDLGCODE answers: which keys a control wants for itself.
 constexpr intptr_t DLGC_WANTARROWS = 0x0001;

@@ -95,7 +95,9 @@ XKV_DEFINE_CLASS(TMemo, TCustomMemo,
                                {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, "TScrollStyle")
                      .Property("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment, kAlignmentNames,
                                "TAlignment"))
-XKV_DEFINE_CLASS(TCustomComboBox, TWinControl)
+XKV_DEFINE_CLASS(TCustomComboBox, TWinControl,
+                 MessageHandler(meta, CB_GETDROPPEDWIDTH, &TCustomComboBox::CBGetDroppedWidth);
+                 MessageHandler(meta, CB_SETDROPPEDWIDTH, &TCustomComboBox::CBSetDroppedWidth))
 XKV_DEFINE_CLASS(TComboBox, TCustomComboBox,
                  PublishControlBasics(meta); PublishColorAndFont(meta); PublishCtl3D(meta); PublishText(meta);
                  PublishClickEvents(meta); PublishFocusAndKeys(meta);
@@ -120,7 +122,8 @@ XKV_DEFINE_CLASS(TComboBox, TCustomComboBox,
 XKV_DEFINE_CLASS(TCustomListBox, TWinControl)
 XKV_DEFINE_CLASS(TListBox, TCustomListBox,
                  PublishControlBasics(meta); PublishColorAndFont(meta); PublishCtl3D(meta);
-                 PublishClickEvents(meta); PublishMouseEvents(meta); PublishFocusAndKeys(meta);
+                 PublishClickEvents(meta); PublishMouseEvents(meta); PublishDragEvents(meta);
+                 PublishFocusAndKeys(meta);
                  meta.Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems)
                      .Property("ItemIndex", &TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex)
                      .Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect)
@@ -576,6 +579,7 @@ void TCustomComboBox::Clear() {
 void TCustomComboBox::SetDroppedDown(bool v) {
   if (droppedDown_ == v) return;
   droppedDown_ = v;
+  Invalidate();
   if (v) DropDown();
   else CloseUp();
 }
@@ -689,14 +693,50 @@ void TCustomComboBox::Paint() {
   TRect r = ClientRect();
   if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) {
     DrawItem(itemIndex_, {2, 2, r.Right - 18, r.Bottom - 2}, {odComboBoxEdit});
-    return;
+  } else {
+    canvas_->FillRect(r);
+    canvas_->TextOut(3, 3, Text());
   }
-  canvas_->FillRect(r);
-  canvas_->TextOut(3, 3, Text());
+  if (droppedDown_) PaintList();
 }
 
+void TCustomComboBox::PaintList() {
+  const int count = items_->Count();
+  const int shown = std::min(count, std::max(dropDownCount_, 1));
+  const int first = std::clamp(itemIndex_ - shown + 1, 0, count - shown);
+  for (int k = 0; k < shown; ++k) {
+    const int index = first + k;
+    const bool selected = index == itemIndex_;
+    canvas_->SetFont(Font());
+    canvas_->Brush()->SetColor(selected ? clHighlight : Color());
+    if (selected) canvas_->Font()->SetColor(clHighlightText);
+    const int top = Height() + k * itemHeight_;
+    TOwnerDrawState state;
+    if (selected) state = {odSelected, odFocused};
+    DrawItem(index, {0, top, DroppedWidth(), top + itemHeight_}, state);
+  }
+}
+
+void TCustomComboBox::CBGetDroppedWidth(TMessage& msg) { msg.Result = DroppedWidth(); }
+
+void TCustomComboBox::CBSetDroppedWidth(TMessage& msg) {
+  droppedWidth_ = static_cast<int>(msg.WParam);
+  if (droppedDown_) Invalidate();
+  msg.Result = DroppedWidth();
+}
+
+// While the list is open: its width and the texts it was last painted with, one item each.
 AnsiString TCustomComboBox::DescribeValue() const {
-  return Quoted(Text()) + " index " + IntToStr(itemIndex_) + " of " + IntToStr(items_->Count());
+  AnsiString s = Quoted(Text()) + " index " + IntToStr(itemIndex_) + " of " + IntToStr(items_->Count());
+  if (!droppedDown_) return s;
+  s += " dropped down, width " + IntToStr(DroppedWidth()) + " [";
+  bool first = true;
+  for (const TDrawOp& op : canvas_->Ops()) {
+    if (op.Rect.Top < Height() || (op.Kind != dkTextOut && op.Kind != dkTextRect && op.Kind != dkDrawText)) continue;
+    s += (first ? "" : "|") + op.Text;
+    first = false;
+  }
+  return s + "]";
 }
 
 // ---------------------------------------------------------------- list boxes

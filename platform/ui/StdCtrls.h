@@ -3,6 +3,7 @@
 // and react to injected keys and clicks as the platform's controls do.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/classes/StringList.h"
@@ -228,6 +229,9 @@ public:
   void SetImeName(const AnsiString& v) { imeName_ = v; }
   bool DroppedDown() const { return droppedDown_; }
   void SetDroppedDown(bool v);
+  // The width of the drop-down list (CB_SETDROPPEDWIDTH sets it, CB_GETDROPPEDWIDTH answers it); never
+  // below the combo's own width.
+  int DroppedWidth() const { return std::max(droppedWidth_, Width()); }
   TCanvas* Canvas() const { return canvas_; }
   void Clear();
 
@@ -259,6 +263,10 @@ protected:
 
 private:
   bool HasEdit() const { return style_ == csDropDown || style_ == csSimple; }
+  void CBGetDroppedWidth(TMessage& msg);
+  void CBSetDroppedWidth(TMessage& msg);
+  // Paints the open list under the edit part: up to DropDownCount items, the current one among them.
+  void PaintList();
   std::unique_ptr<TStringList> items_;
   int itemIndex_ = -1;
   TComboBoxStyle style_ = csDropDown;
@@ -268,6 +276,7 @@ private:
   TEditCharCase charCase_ = ecNormal;
   AnsiString imeName_;
   bool droppedDown_ = false;
+  int droppedWidth_ = 0;
   TCanvas* canvas_;
   char pendingLead_ = 0;
 };

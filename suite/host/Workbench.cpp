@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StdCtrls.h"
 #include "suite/host/Manager.h"
 #include "suite/host/ModuleVersion.h"
 
@@ -36,6 +37,44 @@ std::vector<std::string> SplitWords(const std::string& line) {
   return words;
 }
 
+// The text after the first `count` words of a line, trimmed.
+std::string AfterWords(const std::string& line, size_t count) {
+  std::istringstream in(line);
+  for (std::string w; count > 0 && in >> w; --count) {
+  }
+  std::string rest;
+  std::getline(in, rest);
+  return xkv::Trim(rest);
+}
+
+xkv::TPoint Centre(const xkv::TControl* control) { return {control->ClientWidth() / 2, control->ClientHeight() / 2}; }
+
+xkv::TPoint ItemCentre(const xkv::TCustomListBox* list, int index) {
+  xkv::TRect r = list->ItemRect(index);
+  return {r.Left + r.Width() / 2, r.Top + r.Height() / 2};
+}
+
+// Where a drag starts: on the current item of a list box, else at the control's centre.
+xkv::TPoint DragStart(const xkv::TControl* control) {
+  auto* list = dynamic_cast<const xkv::TCustomListBox*>(control);
+  return list && list->ItemIndex() >= 0 ? ItemCentre(list, list->ItemIndex()) : Centre(control);
+}
+
+// Where a drop lands: on the list item whose text, or one of whose tab-separated parts, is `item`;
+// without an item at the control's centre.
+xkv::TPoint DropPoint(const xkv::TControl* control, const std::string& item) {
+  if (item.empty()) return Centre(control);
+  auto* list = dynamic_cast<const xkv::TCustomListBox*>(control);
+  for (int i = 0; list && i < list->Count(); ++i) {
+    const xkv::AnsiString line = list->Items()->Get(i);
+    if (line == item) return ItemCentre(list, i);
+    std::istringstream parts(line);
+    for (std::string part; std::getline(parts, part, '\t');)
+      if (xkv::Trim(part) == item) return ItemCentre(list, i);
+  }
+  throw xkv::Exception(control->Name() + " has no item " + item);
+}
+
 }  // namespace
 
 const Workbench::Command Workbench::kCommands[] = {
@@ -48,6 +87,8 @@ const Workbench::Command Workbench::kCommands[] = {
     {"click", 1, &Workbench::Click},   {"focus", 1, &Workbench::Focus},
     {"answer", 1, &Workbench::Answer}, {"choose", 1, &Workbench::Choose},
     {"dump", 0, &Workbench::Dump},     {"about", 0, &Workbench::About},
+    {"mousemove", 3, &Workbench::MouseMove}, {"wheel", 2, &Workbench::Wheel},
+    {"drag", 2, &Workbench::Drag},
 };
 
 std::string FormatVariant(const xkv::Variant& value) {
@@ -65,11 +106,15 @@ std::string FormatVariant(const xkv::Variant& value) {
 
 Workbench::Workbench(WorkbenchOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {
   xkv::DialogService().OnRecord = [this](const xkv::TDialogRecord& box) { Print("box " + box.Describe()); };
+  xkv::Application()->OnShowHint = [this](const xkv::AnsiString& text, xkv::TControl* control) {
+    Print("hint " + control->Name() + " \"" + text + "\"");
+  };
 }
 
 Workbench::~Workbench() {
   if (controller_) controller_->Free();
   xkv::DialogService().OnRecord = nullptr;
+  xkv::Application()->OnShowHint = nullptr;
   if (library_) dlclose(library_);
 }
 
@@ -214,6 +259,12 @@ xkv::TComponent* Workbench::FindTarget(const std::string& name) const {
   return target;
 }
 
+xkv::TControl* Workbench::FindControlTarget(const std::string& name) const {
+  auto* control = dynamic_cast<xkv::TControl*>(FindTarget(name));
+  if (!control) throw xkv::Exception(name + " is no control");
+  return control;
+}
+
 void Workbench::Key(const Words& args) {
   static const std::pair<const char*, xkv::TShiftStateElem> kShiftWords[] = {
       {"shift", xkv::ssShift}, {"ctrl", xkv::ssCtrl}, {"alt", xkv::ssAlt}};
@@ -267,6 +318,23 @@ void Workbench::Dump(const Words& args) {
   }
   if (!tree.empty() && tree.back() == '\n') tree.pop_back();
   Print(tree);
+}
+
+void Workbench::MouseMove(const Words& args) {
+  xkv::TControl* control = FindControlTarget(args[0]);
+  xkv::Application()->Input().MouseMove(control, xkv::StrToInt(args[1]), xkv::StrToInt(args[2]));
+}
+
+void Workbench::Wheel(const Words& args) {
+  xkv::TControl* control = FindControlTarget(args[0]);
+  if (args[1] != "up" && args[1] != "down") throw xkv::Exception("wheel turns up or down, not " + args[1]);
+  xkv::Application()->Input().MouseWheel(control, args[1] == "up" ? 1 : -1);
+}
+
+void Workbench::Drag(const Words& args) {
+  xkv::TControl* source = FindControlTarget(args[0]);
+  xkv::TControl* target = FindControlTarget(args[1]);
+  xkv::Application()->Input().Drag(source, DragStart(source), target, DropPoint(target, AfterWords(rest_, 2)));
 }
 
 void Workbench::About(const Words&) {

@@ -64,9 +64,13 @@ private:
   void Choose(const Words& args);
   void Dump(const Words& args);
   void About(const Words& args);
+  void MouseMove(const Words& args);
+  void Wheel(const Words& args);
+  void Drag(const Words& args);
   // The form that receives input: the active form, else the controller's form.
   xkv::TCustomForm* TargetForm() const;
   xkv::TComponent* FindTarget(const std::string& name) const;
+  xkv::TControl* FindControlTarget(const std::string& name) const;
 
   WorkbenchOptions options_;
   std::ostream& out_;

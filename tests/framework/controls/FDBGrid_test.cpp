@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsFixture.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/db/wwClientDataSet.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -226,6 +227,30 @@ struct LedgerCanvas {
   TCanvas* canvas;
   TRect rect{0, 0, 209, 20};  // ten cells of 20 pixels with nine rules
 };
+
+TEST_F(FDBGridTest, GridColorsTakeTheColoursOfOtherGridColoursAndNothingElse) {
+  AddRows(3);
+  TFDBGrid* other = Add<TFDBGrid>("gdOther");
+  other->GridColors()->SetOddRecColor(clYellow);
+  other->GridColors()->SetEvenRecColor(clAqua);
+  other->GridColors()->SetFocusRecColor(clLime);
+  SetObjectProp(grid, "GridColors", other->GridColors());
+  EXPECT_NE(grid->GridColors(), other->GridColors()) << "the grid keeps its own object";
+  Application()->ProcessMessages();  // the new colours repaint the grid
+  EXPECT_EQ(CellColor(1, 1), clLime);
+  EXPECT_EQ(CellColor(1, 2), clAqua);
+  EXPECT_EQ(CellColor(1, 3), clYellow);
+
+  TFont* font = New<TFont>();
+  try {
+    grid->GridColors()->Assign(font);
+    ADD_FAILURE() << "a font is no grid colours";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "Cannot assign a TFont to a TFDBGridColors");
+  }
+  font->Free();
+  EXPECT_EQ(grid->GridColors()->OddRecColor(), clYellow);
+}
 
 TEST(CurrencyStyle, DigitsGoIntoTheirCellsAndTheRulesMarkPointAndThousands) {
   LedgerCanvas l;

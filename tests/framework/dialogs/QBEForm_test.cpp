@@ -2,6 +2,7 @@
 // VORMC) on the in-process application server: key rows, the grid's keys, the WHERE and ORDER texts
 // the dialog hands back and the rows they bring, free conditions with the detail count subquery, a
 // hostile free text refused by the server, and saved schemes saved, reopened, renamed and deleted.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -502,3 +503,193 @@ TEST_F(QBEFormTest, RecordLimitViewStylesAndTopRowKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line of a list whose second tab part is the field name.
+int LineOf(const xkv::TStrings* lines, const AnsiString& field) {
+  for (int i = 0; i < lines->Count(); ++i)
+    if (vorn::GetToken(lines->Get(i), "\t", 2) == field) return i;
+  return -1;
+}
+
+xkv::TPoint LineCentre(const xkv::TCustomListBox* list, int line) {
+  const xkv::TRect r = list->ItemRect(line);
+  return {r.Left + r.Width() / 2, r.Top + r.Height() / 2};
+}
+
+std::vector<AnsiString> SortFields(const TFCheckListBox* list) {
+  std::vector<AnsiString> fields;
+  for (int i = 0; i < list->Items()->Count(); ++i)
+    fields.push_back(vorn::GetToken(list->Items()->Get(i), "\t", 2) +
+                     (const_cast<TFCheckListBox*>(list)->ItemChecked(i) ? " desc" : ""));
+  return fields;
+}
+
+}  // namespace
+
+TEST_F(QBEFormTest, ALongSortLineShowsWholeInAHintWindowJustOverIt) {
+  // 20 bytes of label, a blank and the field name: 26 characters of 8 pixels, wider than the list.
+  module->cdsMain->FieldByName("MB006")->SetDisplayLabel("库存科目名称说明很长");
+  Bind();
+  qbe->Show();
+  qbe->ExtPageControl1->SetActivePageIndex(1);
+  auto& input = xkv::Application()->Input();
+  TFCheckListBox* list = qbe->ListBox1;
+  // The long line and the one before it show at the top of the list.
+  const int longLine = LineOf(list->Items(), "MB006"), shortLine = longLine - 1;
+  ASSERT_GE(shortLine, 0);
+  ASSERT_LT(list->Items()->Get(shortLine).size() * 8, 180u) << "a line that fits the list";
+  list->SetTopIndex(shortLine);
+  auto over = [&](xkv::TCustomListBox* l, int line, int x = 60) { input.MouseMove(l, x, l->ItemRect(line).Top + 5); };
+
+  over(list, longLine);
+  xkv::THintWindow* hint = qbe->LineHint();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->Showing());
+  EXPECT_EQ(hint->Owner(), list);
+  EXPECT_EQ(hint->Caption(), "库存科目名称说明很长 MB006");
+  const xkv::TPoint line = list->ClientToScreen({0, list->ItemRect(longLine).Top});
+  EXPECT_EQ(hint->BoundsRect(), (xkv::TRect{line.X, line.Y, line.X + 26 * 8 + 18, line.Y + 24 + 2}))
+      << "the text and 18 pixels wide, a line and 2 pixels high, on the line";
+  const auto& ops = hint->Canvas()->Ops();
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].Kind, xkv::dkRectangle);
+  EXPECT_EQ(ops[0].BrushColor, static_cast<xkv::TColor>(0xDDFFFF));
+  EXPECT_EQ(ops[1].Kind, xkv::dkDrawText);
+  EXPECT_EQ(ops[1].Rect, (xkv::TRect{8, 2, 26 * 8 + 18, 26}));
+  EXPECT_EQ(ops[1].Text, "库存科目名称说明很长 MB006");
+
+  over(list, longLine, 70);
+  EXPECT_EQ(qbe->LineHint(), hint) << "resting on the same line keeps the window";
+  over(list, shortLine);
+  EXPECT_EQ(qbe->LineHint(), nullptr) << "a line that fits has no hint";
+  over(list, longLine);
+  ASSERT_NE(qbe->LineHint(), nullptr);
+  input.MouseMove(qbe->TabSheet2, 300, 5);
+  EXPECT_EQ(qbe->LineHint(), nullptr) << "leaving the list over the page frees the window";
+
+  // The same line number in the other list is another line.
+  for (int i = 0; i <= longLine; ++i) qbe->ListBox2->Items()->Add(list->Items()->Get(shortLine));
+  qbe->ListBox2->SetTopIndex(shortLine);
+  over(list, longLine);
+  over(qbe->ListBox2, longLine);
+  EXPECT_EQ(qbe->LineHint(), nullptr);
+
+  // At the right edge of the desktop the window moves left to stay on it.
+  qbe->SetLeft(xkv::Screen()->Width() - 100);
+  over(list, longLine);
+  ASSERT_NE(qbe->LineHint(), nullptr);
+  EXPECT_EQ(qbe->LineHint()->BoundsRect().Right, xkv::Screen()->Width());
+  EXPECT_LT(qbe->LineHint()->Left(), list->ClientToScreen({0, 0}).X);
+
+  qbe->Close();
+  EXPECT_EQ(qbe->LineHint(), nullptr) << "closing the dialog frees the window";
+}
+
+TEST_F(QBEFormTest, TheFieldCombosDrawTheirColumnsAtTabStopsInListsAsWideAsTheirLines) {
+  SetupWithBody();
+  qbe->Show();
+  qbe->ExtPageControl1->SetActivePageIndex(1);
+  // The label padded to 14 characters, the tab to the stop at 16, then the field name.
+  struct Case {
+    xkv::TComboBox* combo;
+    xkv::TTabSheet* page;
+    const char* field;
+    AnsiString drawn;
+  };
+  const Case cases[] = {
+      {qbe->cboField, qbe->TabSheet2, "MB002", "单别" + AnsiString(12, ' ') + "MB002"},
+      {qbe->cboField2, qbe->TabSheet3, "MC003", "MC003" + AnsiString(11, ' ') + "MC003"},
+  };
+  for (const Case& c : cases) {
+    qbe->chkBody->SetChecked(c.page == qbe->TabSheet3);
+    qbe->chkBodyClick(qbe->chkBody);
+    c.combo->SetItemIndex(LineOf(c.combo->Items(), c.field));
+    c.combo->SetDroppedDown(true);
+    xkv::Application()->ProcessMessages();
+    std::vector<AnsiString> drawn;
+    for (const xkv::TDrawOp& op : c.combo->Canvas()->Ops())
+      if (op.Kind == xkv::dkDrawText && op.Rect.Top >= c.combo->Height()) {
+        drawn.push_back(op.Text);
+        EXPECT_EQ(op.Rect.Left, 3);
+      }
+    EXPECT_THAT(drawn, ::testing::Contains(c.drawn)) << c.field;
+    c.combo->SetDroppedDown(false);
+  }
+
+  // The field list is as wide as its widest line and 60 pixels, up to 5 pixels short of the page's
+  // edge; the operators' list keeps the combo's width, their widest line being narrower.
+  struct Width {
+    const char* label;
+    int wanted;
+  };
+  const int room = qbe->TabSheet2->ClientWidth() - qbe->cboField->Left() - 5;
+  ASSERT_LT(30 * 7 + 60, room);
+  // 24 bytes of label, the tab and MB006: 30 characters of 7 pixels; 76 bytes: 82 characters.
+  for (const Width& w : {Width{"库存科目名称说明很长很长", 30 * 7 + 60},
+                         Width{"库存科目名称说明很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长", room}}) {
+    qbe->Hide();
+    module->cdsMain->FieldByName("MB006")->SetDisplayLabel(w.label);
+    Bind();
+    qbe->Show();
+    EXPECT_EQ(qbe->cboField->DroppedWidth(), w.wanted) << w.label;
+    EXPECT_EQ(qbe->CbOperator->DroppedWidth(), qbe->CbOperator->Width());
+  }
+}
+
+TEST_F(QBEFormTest, DraggingASortLineWithinTheSortListReordersItAndTheOrder) {
+  Bind();
+  qbe->Show();
+  qbe->ExtPageControl1->SetActivePageIndex(1);
+  for (const char* field : {"MB002", "MB003", "MB004"}) {
+    for (int i = 0; i < qbe->ListBox1->Items()->Count(); ++i) qbe->ListBox1->SetSelected(i, false);
+    qbe->ListBox1->SetSelected(LineOf(qbe->ListBox1->Items(), field), true);
+    qbe->ListBox1DblClick(qbe->ListBox1);
+  }
+  TFCheckListBox* sort = qbe->ListBox2;
+  sort->SetItemChecked(2, true);
+  auto& input = xkv::Application()->Input();
+  input.Drag(sort, LineCentre(sort, 2), sort, LineCentre(sort, 0));
+  EXPECT_EQ(SortFields(sort), (std::vector<AnsiString>{"MB004 desc", "MB002", "MB003"}));
+  input.Drag(sort, LineCentre(sort, 0), sort, {90, sort->ItemRect(2).Bottom + 10});
+  EXPECT_EQ(SortFields(sort), (std::vector<AnsiString>{"MB002", "MB003", "MB004 desc"})) << "below the last line";
+  // The field list is no drag source, and the sort list takes no other source.
+  input.Drag(qbe->ListBox1, LineCentre(qbe->ListBox1, 0), sort, LineCentre(sort, 0));
+  EXPECT_EQ(SortFields(sort), (std::vector<AnsiString>{"MB002", "MB003", "MB004 desc"}));
+  bool accept = true;
+  qbe->ListBox2DragOver(sort, qbe->ListBox1, 1, 1, xkv::dsDragMove, accept);
+  EXPECT_FALSE(accept);
+
+  qbe->Hide();
+  AnsiString where, order;
+  ASSERT_TRUE(Ask([](TQBEForm* q) { q->ExtPageControl1->SetActivePageIndex(1); }, where, order));
+  EXPECT_EQ(order, "VORMB.MB002 asc,VORMB.MB003 asc,VORMB.MB004 desc");
+  EXPECT_EQ(Rows(where, order), (std::vector<AnsiString>{"5101", "5102", "5801", "5802"}));
+}
+
+TEST_F(QBEFormTest, AWheelStepOverTheGridRemovesItsRowsWithoutAFieldBeforeItMoves) {
+  Bind();  // the key rows 1 and 2
+  qbe->Show();
+  xkv::TStringAlignGrid* g = qbe->sg1;
+  g->SetRowCount(5);
+  g->MoveColRow(2, 1, true, false);
+  struct Step {
+    int notches;
+    int rows;
+    int row;
+  };
+  // The first step removes rows 3 and 4 and goes no further; the next ones move the current row.
+  for (const Step& s : {Step{-1, 3, 1}, Step{-1, 3, 2}, Step{-1, 3, 2}, Step{1, 3, 1}}) {
+    xkv::Application()->Input().MouseWheel(g, s.notches);
+    EXPECT_EQ(std::make_pair(g->RowCount(), g->Row()), std::make_pair(s.rows, s.row));
+  }
+  // The only row left without a field is emptied, and that step is handled too.
+  for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, 2, "");
+  g->SetCells(0, 1, "");
+  g->MoveColRow(2, 1, true, false);
+  xkv::Application()->Input().MouseWheel(g, -1);
+  EXPECT_EQ(std::make_pair(g->RowCount(), g->Row()), std::make_pair(2, 1));
+  EXPECT_EQ(g->Cells(1, 1), "");
+  qbe->Hide();
+}

@@ -16,7 +16,10 @@
 #include "platform/com/ComObj.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/wwClientDataSet.h"
 #include "platform/dbctrls/DBCtrls.h"
+#include "platform/dbctrls/wwDBComboBox.h"
+#include "platform/dbctrls/wwDBComboDlg.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Grids.h"
@@ -36,7 +39,7 @@ class TProbeModule : public TdmRadical {
   XKV_CLASS(TProbeModule, TdmRadical)
 public:
   explicit TProbeModule(xkv::TComponent* owner) : TdmRadical(owner) {
-    cdsMain = xkv::New<xkv::TClientDataSet>(this);
+    cdsMain = xkv::New<xkv::TwwClientDataSet>(this);
     cdsMain->SetName("cdsMain");
     cdsMain->FieldDefs().Add("MB001", xkv::ftString, 10);
     cdsMain->FieldDefs().Add("MB002", xkv::ftString, 20);
@@ -49,7 +52,7 @@ public:
     dsMain->SetDataSet(cdsMain);
   }
   bool IsLocalServer() override { return true; }
-  xkv::TClientDataSet* cdsMain;
+  xkv::TwwClientDataSet* cdsMain;
   xkv::TDataSource* dsMain;
 };
 
@@ -406,6 +409,25 @@ TEST_F(FormRootTest, ALookupRowFillsTheListedFieldsByColumnAndTheEditFirst) {
   host.Pickwin->Returns("F2GetData", Variant());
   form->OpenLookupForField(form->Field("MB002"), "T1", "02", VarArrayOf({}));
   EXPECT_EQ(form->Field("MB002")->AsString(), "B1");
+}
+
+TEST_F(FormRootTest, ALookupValueReachesTheComboDialogEditorThatTheFieldsControlTypeNames) {
+  TfrmProbe* form = StartedForm();
+  Activate(form);
+  auto* dialogEditor = xkv::New<xkv::TwwDBComboDlg>(form);
+  dialogEditor->SetName("cboDlgMB003");
+  auto* comboEditor = xkv::New<xkv::TwwDBComboBox>(form);
+  comboEditor->SetName("cboMB002");
+  // MB003 is edited in a combo dialog, MB002 in a combo box, UDF01 names a dialog editor as a check box.
+  form->Module->cdsMain->ControlType()->SetText(
+      "MB003;CustomEdit;cboDlgMB003\r\nMB002;CustomEdit;cboMB002\r\nUDF01;CheckBox;cboDlgMB003");
+  host.Pickwin->Returns("F2GetData", VarArrayOf({VarArrayOf({"B1", "Name B", "Y"})}));
+  form->Module->cdsMain->Append();
+  form->OpenLookupForFields(form->Field("MB002"), "MB002,MB003,UDF01", "T1", "02", VarArrayOf({}), false, false);
+  EXPECT_EQ(dialogEditor->Text(), "Name B");
+  EXPECT_EQ(comboEditor->Text(), "") << "only a combo dialog takes the value";
+  EXPECT_EQ(form->Field("MB003")->AsString(), "Name B");
+  EXPECT_EQ(form->Field("UDF01")->AsString(), "Y");
 }
 
 TEST_F(FormRootTest, AValueAFieldRefusesIsLoggedAndRaised) {

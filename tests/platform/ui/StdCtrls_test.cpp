@@ -155,6 +155,45 @@ TEST_F(StdCtrlsTest, ComboBoxesTellUserSelectionsApartFromCode) {
   EXPECT_EQ(combo->Text(), "");
 }
 
+TEST_F(StdCtrlsTest, AnOpenOwnerDrawnComboPaintsItsListThroughOnDrawItemAtItsDroppedWidth) {
+  auto* combo = Add<TComboBox>("combo");
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->Items()->SetCommaText("Red,Green,Blue");
+  combo->SetItemHeight(18);
+  combo->SetDropDownCount(2);
+  struct Painter {
+    TCustomComboBox* combo;
+    std::vector<std::string> drawn;
+    void Draw(TWinControl*, int index, const TRect& r, TOwnerDrawState state) {
+      drawn.push_back(std::to_string(index) + " " + std::to_string(r.Top) + "-" + std::to_string(r.Bottom) + " w" +
+                      std::to_string(r.Width()) + (state.Contains(odSelected) ? " selected" : "") +
+                      (state.Contains(odComboBoxEdit) ? " edit" : ""));
+      combo->Canvas()->TextOut(r.Left, r.Top, "<" + combo->Items()->Get(index) + ">");
+    }
+  } painter{combo, {}};
+  combo->OnDrawItem = Bind(&painter, &Painter::Draw);
+  // The list is never narrower than the combo (145 pixels).
+  struct Width {
+    uintptr_t asked;
+    intptr_t answered;
+  };
+  for (const Width& w : {Width{60, 145}, Width{230, 230}}) {
+    EXPECT_EQ(combo->Perform(CB_SETDROPPEDWIDTH, w.asked), w.answered);
+    EXPECT_EQ(combo->Perform(CB_GETDROPPEDWIDTH), w.answered);
+  }
+  combo->SetItemIndex(2);
+  form->Show();
+  Input().Focus(combo);
+  Input().KeyDown(VK_F4);
+  Application()->ProcessMessages();
+  // The edit part, then two items, the current one among them, under the combo (21 pixels high).
+  EXPECT_EQ(painter.drawn, (std::vector<std::string>{"2 2-19 w125 edit", "1 21-39 w230", "2 39-57 w230 selected"}));
+  EXPECT_EQ(combo->Describe(), "TComboBox combo \"Blue\" index 2 of 3 dropped down, width 230 [<Green>|<Blue>] focused");
+  Input().KeyDown(VK_F4);
+  Application()->ProcessMessages();
+  EXPECT_EQ(combo->Describe(), "TComboBox combo \"Blue\" index 2 of 3 focused");
+}
+
 TEST_F(StdCtrlsTest, ListBoxesSelectByClickKeysAndPaintOwnerDrawnItems) {
   auto* list = Add<TListBox>("list");
   list->Items()->SetCommaText("a,b,c");
