@@ -11,6 +11,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Describe.h"
 #include "platform/ui/Dialogs.h"
 
 namespace xkv {
@@ -632,24 +633,41 @@ void TwwDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState st
   if (OnDrawDataCell) OnDrawDataCell(this, rect, field, state);
 }
 
-// The shown records as painted last: one line each, ">" at the current record, each cell's text with
-// its background and font colour.
+// The number of rows as painted last (and of the records the data link holds now, when the grid was
+// not painted since they changed), then a line of the column titles and a line for each row, ">"
+// before the current one. While colours are asked for, each cell shows its background and font
+// colour and each title its background where it differs from the title colour, and its image.
 AnsiString TwwDBGrid::DescribeValue() const {
-  AnsiString s = " " + IntToStr(dataLink_->Active() ? dataLink_->RecordCount() : 0) + " rows, active " +
-                 IntToStr(ActiveRow());
-  int last = -1;
-  for (const PaintedCell& cell : painted_) {
-    if (cell.Row != last) s += AnsiString(" |") + (cell.Row == ActiveRow() ? ">" : " ");
-    last = cell.Row;
-    s += " " + cell.Text + "{" + ColorToString(cell.Brush) + "/" + ColorToString(cell.FontColor) +
-         (cell.Style.Contains(fsBold) ? ",bold" : "") + (cell.Style.Contains(fsItalic) ? ",italic" : "") + "}";
-  }
+  const bool colours = TDescribeColours::Shown();
+  std::vector<TDescribedLine> lines;
+  std::vector<AnsiString> titles;
   for (const PaintedTitle& title : paintedTitles_) {
-    if (title.Brush == titleColor_ && title.Image < 0) continue;
-    s += " | title " + title.Text + "{" + ColorToString(title.Brush) + "}";
-    if (title.Image >= 0) s += " image " + IntToStr(title.Image);
+    AnsiString text = title.Text;
+    if (colours && title.Brush != titleColor_) text += "{" + ColorToString(title.Brush) + "}";
+    if (colours && title.Image >= 0) text += " image " + IntToStr(title.Image);
+    titles.push_back(text);
   }
-  return s;
+  if (paintedTitles_.empty())
+    for (const Column& column : columns_) titles.push_back(column.Title);
+  if (!titles.empty()) lines.push_back({"    ", titles});
+  int last = -1, rows = 0;
+  for (const PaintedCell& cell : painted_) {
+    if (cell.Row != last) {
+      lines.push_back({cell.Row == ActiveRow() ? "  > " : "    ", {}});
+      ++rows;
+    }
+    last = cell.Row;
+    AnsiString text = cell.Text;
+    if (colours)
+      text += "{" + ColorToString(cell.Brush) + "/" + ColorToString(cell.FontColor) +
+              (cell.Style.Contains(fsBold) ? ",bold" : "") + (cell.Style.Contains(fsItalic) ? ",italic" : "") + "}";
+    lines.back().Cells.push_back(text);
+  }
+  const int records = dataLink_->Active() ? dataLink_->RecordCount() : 0;
+  AnsiString s = " " + IntToStr(rows) + (rows == 1 ? " row" : " rows");
+  if (records != rows) s += " as last painted, " + IntToStr(records) + (records == 1 ? " record" : " records") + " now";
+  const AnsiString listed = AlignColumns(lines);
+  return listed.empty() ? s : s + "\n" + listed.substr(0, listed.size() - 1);
 }
 
 }  // namespace xkv

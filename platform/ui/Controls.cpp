@@ -629,10 +629,13 @@ AnsiString TControl::DescribeFlags() const {
   return s;
 }
 
+// A value of several lines lists the control's items below its own line, which keeps the flags.
 AnsiString TControl::Describe() const {
   AnsiString s = ClassName();
   if (!Name().empty()) s += " " + Name();
-  return s + DescribeValue() + DescribeFlags();
+  const AnsiString value = DescribeValue();
+  const size_t end = std::min(value.find('\n'), value.size());
+  return s + value.substr(0, end) + DescribeFlags() + value.substr(end);
 }
 
 // ---------------------------------------------------------------- TWinControl
@@ -1129,7 +1132,13 @@ TCustomForm* ValidParentForm(const TControl* control) {
 }
 
 AnsiString DescribeTree(const TControl* control, int level) {
-  AnsiString s = AnsiString(static_cast<size_t>(level) * 2, ' ') + control->Describe() + "\n";
+  const AnsiString indent(static_cast<size_t>(level) * 2, ' '), description = control->Describe();
+  AnsiString s;
+  for (size_t start = 0; start <= description.size();) {
+    const size_t end = std::min(description.find('\n', start), description.size());
+    s += indent + description.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
   if (auto* win = dynamic_cast<const TWinControl*>(control))
     for (int i = 0; i < win->ControlCount(); ++i) s += DescribeTree(win->Controls(i), level + 1);
   return s;

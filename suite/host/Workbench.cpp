@@ -5,6 +5,7 @@
 
 #include <istream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -13,10 +14,13 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Describe.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
+#include "suite/appserver/AppServer.h"
+#include "suite/appserver/HostDatabase.h"
 #include "suite/host/Manager.h"
 #include "suite/host/ModuleVersion.h"
 
@@ -75,21 +79,55 @@ xkv::TPoint DropPoint(const xkv::TControl* control, const std::string& item) {
   throw xkv::Exception(control->Name() + " has no item " + item);
 }
 
+// The arguments a command needs: the words of its argument list outside brackets.
+size_t RequiredArguments(const char* arguments) {
+  size_t count = 0;
+  for (const std::string& word : SplitWords(arguments)) count += word[0] != '[';
+  return count;
+}
+
 }  // namespace
 
 const Workbench::Command Workbench::kCommands[] = {
-    {"start", 3, &Workbench::Start},   {"param", 1, &Workbench::Param},
-    {"rights", 2, &Workbench::Rights}, {"show", 0, &Workbench::Show},
-    {"modal", 0, &Workbench::Modal},   {"close", 0, &Workbench::Close},
-    {"userclose", 0, &Workbench::UserClose}, {"session", 0, &Workbench::Session},
-    {"closed?", 0, &Workbench::Closed}, {"quit", 0, &Workbench::Quit},
-    {"key", 1, &Workbench::Key},       {"type", 1, &Workbench::Type},
-    {"click", 1, &Workbench::Click},   {"focus", 1, &Workbench::Focus},
-    {"answer", 1, &Workbench::Answer}, {"choose", 1, &Workbench::Choose},
-    {"dump", 0, &Workbench::Dump},     {"about", 0, &Workbench::About},
-    {"mousemove", 3, &Workbench::MouseMove}, {"wheel", 2, &Workbench::Wheel},
-    {"drag", 2, &Workbench::Drag},
+    {"start", "USER COMPANY DB", "starts the program as USER of COMPANY on database DB (StartProgram)",
+     &Workbench::Start},
+    {"param", "TEXT", "hands the program TEXT as its start condition (SetStartParam)", &Workbench::Param},
+    {"rights", "MASK MODE [PARAM]", "sets the user's rights and the open mode (SetRightsAndMode)",
+     &Workbench::Rights},
+    {"show", "", "shows the program's window (SetFormVisible)", &Workbench::Show},
+    {"modal", "", "runs the window modally (RunModal); the following lines are the user's input",
+     &Workbench::Modal},
+    {"close", "[nonotify]", "closes the window (CloseForm), with nonotify without telling the host",
+     &Workbench::Close},
+    {"userclose", "", "the user closes the window", &Workbench::UserClose},
+    {"session", "", "prints the session information (GetSessionInfo)", &Workbench::Session},
+    {"closed?", "", "prints whether the program is closed (IsClosed)", &Workbench::Closed},
+    {"quit", "", "frees the program and ends", &Workbench::Quit},
+    {"key", "NAME [shift] [ctrl] [alt]", "a key stroke on the active form (key F2, key V ctrl alt)",
+     &Workbench::Key},
+    {"type", "TEXT", "types the text into the focused control", &Workbench::Type},
+    {"click", "NAME", "clicks a component of the active form (menu items too)", &Workbench::Click},
+    {"focus", "NAME", "focuses a control of the active form", &Workbench::Focus},
+    {"answer", "BUTTON", "answers the next message box with BUTTON (OK, Cancel, Yes, No, ...)",
+     &Workbench::Answer},
+    {"choose", "ITEM", "the next look-up window or picker chooses ITEM", &Workbench::Choose},
+    {"dump", "[NAME [colours]]",
+     "prints the active form's controls and values, or the named control's; a grid lists its rows, "
+     "with their colours when asked",
+     &Workbench::Dump},
+    {"sql", "SELECT...", "prints the rows of one read-only SELECT on the installation's database",
+     &Workbench::Sql},
+    {"mousemove", "NAME X Y", "moves the mouse onto the client point X, Y of the named control",
+     &Workbench::MouseMove},
+    {"wheel", "NAME up|down", "turns the mouse wheel one notch over the named control", &Workbench::Wheel},
+    {"drag", "SOURCE TARGET [ITEM]",
+     "drags from SOURCE (a list's current line) onto TARGET (the line showing ITEM, else its centre)",
+     &Workbench::Drag},
+    {"about", "", "prints the module's version resource", &Workbench::About},
+    {"help", "", "lists these commands", &Workbench::Help},
 };
+
+std::span<const Workbench::Command> Workbench::Commands() { return kCommands; }
 
 std::string FormatVariant(const xkv::Variant& value) {
   if (value.IsArray()) {
@@ -171,8 +209,9 @@ void Workbench::Execute(const std::string& line) {
     if (words[0] != c.name) continue;
     Words args(words.begin() + 1, words.end());
     rest_ = xkv::TrimLeft(trimmed.substr(words[0].size()));
-    if (args.size() < c.minArgs) {
-      Print("error " + words[0] + " needs " + std::to_string(c.minArgs) + " arguments");
+    const size_t required = RequiredArguments(c.arguments);
+    if (args.size() < required) {
+      Print("error " + words[0] + " needs " + std::to_string(required) + " arguments");
       return;
     }
     try {
@@ -308,10 +347,13 @@ void Workbench::Answer(const Words& args) { xkv::DialogService().QueueAnswer(arg
 void Workbench::Choose(const Words&) { xkv::DialogService().QueueChoice(rest_); }
 
 void Workbench::Dump(const Words& args) {
+  if (args.size() > 1 && args[1] != "colours") throw xkv::Exception("unknown dump option " + args[1]);
   std::string tree;
   if (args.empty()) {
     tree = xkv::DescribeForm(TargetForm());
   } else if (auto* control = dynamic_cast<xkv::TControl*>(FindTarget(args[0]))) {
+    std::optional<xkv::TDescribeColours> colours;
+    if (args.size() > 1) colours.emplace();
     tree = xkv::DescribeTree(control);
   } else {
     throw xkv::Exception(args[0] + " is no control");
@@ -339,6 +381,36 @@ void Workbench::Drag(const Words& args) {
 
 void Workbench::About(const Words&) {
   for (const auto& [key, value] : ReadModuleVersion(options_.library)) Print("about " + key + " " + value);
+}
+
+// The rows of the query under their column names, read from the database the installation registers
+// for its application server, on a read-only connection that runs one SELECT only.
+void Workbench::Sql(const Words&) {
+  if (!database_) database_ = std::make_unique<THostDatabase>(appserver::RegisteredDatabase());
+  std::vector<std::string> columns;
+  const xkv::Variant rows = database_->Select(rest_, {}, &columns);
+  std::vector<xkv::TDescribedLine> lines{{"    ", columns}};
+  if (rows.IsArray())
+    for (int r = rows.LowBound(1); r <= rows.HighBound(1); ++r) {
+      lines.push_back({"    ", {}});
+      for (int c = rows[r].LowBound(1); c <= rows[r].HighBound(1); ++c)
+        lines.back().Cells.push_back(FormatVariant(rows[r][c]));
+    }
+  const size_t count = lines.size() - 1;
+  PrintColumns("sql " + std::to_string(count) + (count == 1 ? " row" : " rows"), lines);
+}
+
+void Workbench::Help(const Words&) {
+  std::vector<xkv::TDescribedLine> lines;
+  for (const Command& c : kCommands)
+    lines.push_back({"", {xkv::TrimRight(std::string(c.name) + " " + c.arguments), c.description}});
+  PrintColumns("", lines);
+}
+
+void Workbench::PrintColumns(const std::string& heading, const std::vector<xkv::TDescribedLine>& lines) {
+  std::string text = (heading.empty() ? "" : heading + "\n") + xkv::AlignColumns(lines);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  Print(text);
 }
 
 }  // namespace suite

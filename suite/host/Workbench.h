@@ -4,11 +4,16 @@
 
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "framework/host/DLLBaseCtrller.h"
 #include "platform/ui/Forms.h"
+
+namespace xkv {
+struct TDescribedLine;
+}  // namespace xkv
 
 namespace suite {
 
@@ -17,8 +22,22 @@ struct WorkbenchOptions {
   xkv::Integer hostVersion = 8000;    // the Manager's DependencyVersion
 };
 
+class THostDatabase;
+
 class Workbench {
 public:
+  using Words = std::vector<std::string>;
+  // A script command: its word, its arguments as help shows them (capitals stand for a value,
+  // brackets for what may be left out), what it does, and the member that runs it.
+  struct Command {
+    const char* name;
+    const char* arguments;
+    const char* description;
+    void (Workbench::*run)(const Words& args);
+  };
+  // The commands a script line may start with; help lists them.
+  static std::span<const Command> Commands();
+
   Workbench(WorkbenchOptions options, std::ostream& out);
   ~Workbench();
   Workbench(const Workbench&) = delete;
@@ -32,17 +51,13 @@ public:
   void HostEvent(xkv::Integer code, xkv::TObject* sender);
 
 private:
-  using Words = std::vector<std::string>;
-  struct Command {
-    const char* name;
-    size_t minArgs;
-    void (Workbench::*run)(const Words& args);
-  };
   static const Command kCommands[];
 
   bool Step();
   void Execute(const std::string& line);
   void Print(const std::string& ansiText);
+  // Prints the heading, when there is one, and the lines with their cells in aligned columns.
+  void PrintColumns(const std::string& heading, const std::vector<xkv::TDescribedLine>& lines);
   void Result(const char* name, const xkv::Variant& value);
   xkv::Variant StartParams(const Words& args) const;
 
@@ -67,6 +82,8 @@ private:
   void MouseMove(const Words& args);
   void Wheel(const Words& args);
   void Drag(const Words& args);
+  void Sql(const Words& args);
+  void Help(const Words& args);
   // The form that receives input: the active form, else the controller's form.
   xkv::TCustomForm* TargetForm() const;
   xkv::TComponent* FindTarget(const std::string& name) const;
@@ -77,6 +94,7 @@ private:
   std::istream* script_ = nullptr;
   void* library_ = nullptr;
   vorn::TDLLBaseController* controller_ = nullptr;
+  std::unique_ptr<THostDatabase> database_;  // the installation's database, opened by the first sql
   bool quit_ = false;
   std::string rest_;  // the current line after its command word, as typed
 };

@@ -10,6 +10,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/db/wwClientDataSet.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Describe.h"
 
 namespace vorn::testing {
 namespace {
@@ -90,6 +91,7 @@ TEST_F(FDBGridTest, RowsAlternateAndTheCurrentRecordHasItsColour) {
   EXPECT_EQ(CellColor(1, 3), clRed);
   EXPECT_EQ(CellColor(3, 3), kOdd);
   EXPECT_EQ(eventBrushes.size(), 9u) << "title and indicator cells never reach the event";
+  const xkv::TDescribeColours colours;
   EXPECT_THAT(grid->Describe(), HasSubstr("> A02{"));
   EXPECT_THAT(grid->Describe(), HasSubstr("A03{clRed/clWindowText,bold}"));
   EXPECT_EQ(data->RecNo(), 2) << "painting leaves the data set where it was";

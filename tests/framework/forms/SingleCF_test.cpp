@@ -11,6 +11,7 @@
 #include "framework/base/CompUtils.h"
 #include "framework/forms/SingleCF.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Describe.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/dbctrls/wwDBComboBox.h"
@@ -278,6 +279,7 @@ TEST_F(SingleFormTest, TitleClicksSortTheBrowseGridExceptOnTheSelectionColumn) {
   // Painted: the key titles coloured, the descending mark on the sorted one only.
   form->pgHead->SetActivePage(form->tbsBrowse);
   form->gdHead->Repaint();
+  const xkv::TDescribeColours colours;
   const AnsiString grid = form->gdHead->Describe();
   const AnsiString keyTitle = "{" + xkv::ColorToString(vorn::kKeyFieldColor) + "}";
   EXPECT_NE(grid.find(keyTitle + " image 1"), AnsiString::npos) << grid;

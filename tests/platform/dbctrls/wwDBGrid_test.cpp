@@ -9,6 +9,7 @@
 #include "platform/db/wwClientDataSet.h"
 #include "platform/dbctrls/wwDBComboBox.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Describe.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UiFixture.h"
@@ -97,7 +98,28 @@ TEST_F(wwDBGridTest, TheCurrentRowAndTheDataSetFollowEachOther) {
   Input().KeyDown(VK_HOME, TShiftState{ssCtrl});
   EXPECT_EQ(data->RecNo(), 1);
   grid->Repaint();
-  EXPECT_THAT(grid->Describe(), HasSubstr("3 rows, active 1 |> A{"));
+  EXPECT_THAT(grid->Describe(), HasSubstr("3 rows focused\n    Code  DONE\n  > A "));
+}
+
+TEST_F(wwDBGridTest, ItsDescriptionCountsTheRowsItListsUnderTheTitlesWithColoursOnlyWhenAsked) {
+  data->Next();
+  grid->Repaint();
+  EXPECT_EQ(grid->Describe(),
+            "TwwDBGrid grid 3 rows focused\n"
+            "    Code  DONE\n"
+            "    A     N\n"
+            "  > B     N\n"
+            "    C     N");
+  {
+    const TDescribeColours colours;
+    EXPECT_THAT(grid->Describe(), HasSubstr("\n  > B{clWindow/clWindowText}  N{clWindow/clWindowText}\n"));
+  }
+  EXPECT_EQ(grid->Describe().find('{'), AnsiString::npos) << "no colours once the asking scope ended";
+  data->Append();
+  data->FieldByName("CODE")->SetAsString("D");
+  data->Post();
+  EXPECT_THAT(grid->Describe(), ::testing::StartsWith("TwwDBGrid grid 3 rows as last painted, 4 records now focused\n"))
+      << "the rows listed are those painted before the new record";
 }
 
 TEST_F(wwDBGridTest, TypedTextGoesIntoTheFieldAndCheckBoxesToggle) {
@@ -166,6 +188,7 @@ TEST_F(wwDBGridTest, CellColoursAreComputedWithTheDataSetOnThePaintedRow) {
   grid->OnCalcCellColors = Bind(&handler, &Handler::Calc);
   grid->Repaint();
   EXPECT_THAT(seen, ElementsAre("CODE=A", "DONE=N", "CODE=B", "DONE=N", "CODE=C", "DONE=N"));
+  const TDescribeColours colours;
   EXPECT_THAT(grid->Describe(), HasSubstr(" B{clYellow/"));
   EXPECT_EQ(data->RecNo(), 1);
 }
@@ -198,6 +221,7 @@ TEST_F(wwDBGridTest, AComboThatMapsValuesShowsItsTextsInTheCells) {
   EXPECT_THAT(shown, ElementsAre("Apple", "Banana", "C")) << "an item without a stored value maps nothing";
   EXPECT_EQ(grid->ShownText(data->FieldByName("DONE")), "N");
   grid->Repaint();
+  const TDescribeColours colours;
   EXPECT_THAT(grid->Describe(), HasSubstr(" Apple{"));
   EXPECT_THAT(grid->Describe(), HasSubstr(" Banana{"));
 }

@@ -128,11 +128,11 @@ TEST_F(DemoDocForm, TheServerRefusesWhatTheClientsGateWouldHaveStopped) {
 // ------------------------------------------------------------------ the workbench script
 
 // What the host reports and the document's part of each dump: the status bar, the edits and the
-// grid's rows, without the cells' colours.
+// grid's titles and rows.
 std::string DocumentLines(const std::string& out) {
   static const std::regex kept("^(event|result|box|error| +TStatusBar| +TDBEdit| +TwwDBGrid)");
-  static const std::regex colours("\\{[^}]*\\}| focused");
-  return hosttest::KeptLines(out, kept, colours);
+  static const std::regex focus(" focused");
+  return hosttest::KeptLines(out, kept, focus, std::regex("TwwDBGrid"));
 }
 
 TEST(DemoDocFormScript, AddsChangesQueriesAndDeletesASetting) {
@@ -147,26 +147,32 @@ TEST(DemoDocFormScript, AddsChangesQueriesAndDeletesASetting) {
                         "  TDBEdit edMB002 \"5999\" field MB002\n"
                         "  TDBEdit edMB003 \"9101\" field MB003\n"
                         "  TDBEdit edMB019 \"测试设置\" field MB019\n"
-                        "  TwwDBGrid gdHead 1 rows, active 1 |> Y4 5999 9101 测试设置\n"
+                        "  TwwDBGrid gdHead 1 row\n"
+                        "      MB001  MB002  MB003  MB019\n"
+                        "    > Y4     5999   9101   测试设置\n"
                         "  TStatusBar Status [浏览||单据笔数|1/1|127.0.0.1 - 211]\n"
                         "  TDBEdit edMB001 \"Y4\" field MB001\n"
                         "  TDBEdit edMB002 \"5999\" field MB002\n"
                         "  TDBEdit edMB003 \"9101\" field MB003\n"
                         "  TDBEdit edMB019 \"已更改\" field MB019\n"
-                        "  TwwDBGrid gdHead 1 rows, active 1 |> Y4 5999 9101 已更改\n"
+                        "  TwwDBGrid gdHead 1 row\n"
+                        "      MB001  MB002  MB003  MB019\n"
+                        "    > Y4     5999   9101   已更改\n"
                         "box MessageDlg mtWarning \"分录设置作业[DEMO]\": 确定要删除当前资料吗?  [Cancel*,OK] -> OK\n"
                         "  TStatusBar Status [浏览||单据笔数|1/1|127.0.0.1 - 211]\n"
                         "  TDBEdit edMB001 \"\" field MB001\n"
                         "  TDBEdit edMB002 \"\" field MB002\n"
                         "  TDBEdit edMB003 \"\" field MB003\n"
                         "  TDBEdit edMB019 \"\" field MB019\n"
-                        "  TwwDBGrid gdHead 0 rows, active 1\n"
+                        "  TwwDBGrid gdHead 0 rows\n"
+                        "      MB001  MB002  MB003  MB019\n"
                         "  TStatusBar Status [浏览||单据笔数|0|127.0.0.1 - 211]\n"
                         "  TDBEdit edMB001 \"\" field MB001\n"
                         "  TDBEdit edMB002 \"\" field MB002\n"
                         "  TDBEdit edMB003 \"\" field MB003\n"
                         "  TDBEdit edMB019 \"\" field MB019\n"
-                        "  TwwDBGrid gdHead 0 rows, active 1\n"
+                        "  TwwDBGrid gdHead 0 rows\n"
+                        "      MB001  MB002  MB003  MB019\n"
                         "event hecClosed\n"
                         "event hecDestroyed\n"));
 }

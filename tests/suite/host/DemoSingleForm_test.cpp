@@ -7,13 +7,13 @@
 
 namespace {
 
-// What the host reports and, of each dump, the status bar, the document's edits, the browse grid and
-// the options dialog's "keep adding" box.
+// What the host reports and, of each dump, the status bar, the document's edits, the browse grid with
+// its titles and the options dialog's "keep adding" box.
 std::string ShownLines(const std::string& out) {
   static const std::regex kept(
       "^(event|result|box|error|TfrmOptions| +TStatusBar| +TXkBtnDBEdit edt| +TFDBGrid| +TBitCheckBox chkKeepOnAdd)");
-  static const std::regex noise("\\{[^}]*\\}| focused| glyph.*");
-  return hosttest::KeptLines(out, kept, noise);
+  static const std::regex noise(" focused| glyph.*");
+  return hosttest::KeptLines(out, kept, noise, std::regex("TFDBGrid"));
 }
 
 TEST(DemoSingleFormScript, OpensASettingToAddModifyAndView) {
@@ -25,7 +25,10 @@ TEST(DemoSingleFormScript, OpensASettingToAddModifyAndView) {
                          "  TStatusBar Status [新增||单据笔数|1/4|127.0.0.1 - 211]\n"
                          "      TXkBtnDBEdit edtMB001 \"\" field MB001\n"
                          "      TXkBtnDBEdit edtMB002 \"\" field MB002\n"
-                         "      TFDBGrid gdHead 1 rows, active 1\n"
+                         "      TFDBGrid gdHead 0 rows as last painted, 1 record now\n"
+                         "          MB001  MB002  MB003  MB004  MB005  MB006  MB007  MB008  MB009  MB010  MB011  MB012  MB013  MB014  "
+                         "MB015  MB016  MB017  MB018  MB019  MB020  MB021  MB022  MB048  MB002C  MB003C  MB006C  MB007C  "
+                         "MB012C  qryBody\n"
                          "      TXkBtnDBEdit edtMB019 \"\" field MB019\n"
                          "      TXkBtnDBEdit edtUDF51 \"0\" field UDF51\n"
                          "event hecClosed\n"
@@ -38,7 +41,10 @@ TEST(DemoSingleFormScript, OpensASettingToAddModifyAndView) {
                          "  TStatusBar Status [更改||单据笔数|1/1|127.0.0.1 - 211]\n"
                          "      TXkBtnDBEdit edtMB001 \"Y4\" field MB001 disabled\n"
                          "      TXkBtnDBEdit edtMB002 \"5801\" field MB002 disabled\n"
-                         "      TFDBGrid gdHead 1 rows, active 1\n"
+                         "      TFDBGrid gdHead 0 rows as last painted, 1 record now\n"
+                         "          MB001  MB002  MB003  MB004  MB005  MB006  MB007  MB008  MB009  MB010  MB011  MB012  MB013  MB014  "
+                         "MB015  MB016  MB017  MB018  MB019  MB020  MB021  MB022  MB048  MB002C  MB003C  MB006C  MB007C  "
+                         "MB012C  qryBody\n"
                          "      TXkBtnDBEdit edtMB019 \"成品入库\" field MB019\n"
                          "      TXkBtnDBEdit edtUDF51 \"0\" field UDF51\n"
                          "event hecClosed\n"
@@ -51,7 +57,10 @@ TEST(DemoSingleFormScript, OpensASettingToAddModifyAndView) {
                          "  TStatusBar Status [浏览||单据笔数|1/1|127.0.0.1 - 211]\n"
                          "      TXkBtnDBEdit edtMB001 \"Y4\" field MB001\n"
                          "      TXkBtnDBEdit edtMB002 \"5102\" field MB002\n"
-                         "      TFDBGrid gdHead 1 rows, active 1\n"
+                         "      TFDBGrid gdHead 0 rows as last painted, 1 record now\n"
+                         "          选定  MB001  MB002  MB003  MB004  MB005  MB006  MB007  MB008  MB009  MB010  MB011  MB012  MB013  MB014  "
+                         "MB015  MB016  MB017  MB018  MB019  MB020  MB021  MB022  MB048  MB002C  MB003C  MB006C  MB007C  "
+                         "MB012C  qryBody\n"
                          "      TXkBtnDBEdit edtMB019 \"\" field MB019\n"
                          "      TXkBtnDBEdit edtUDF51 \"0\" field UDF51\n"
                          "event hecClosed\n"

@@ -37,12 +37,26 @@ inline std::string RunWorkbenchScript(const std::string& library, const std::str
   return out;
 }
 
-// The lines of a workbench's output that Kept matches, with every match of Noise taken out.
-inline std::string KeptLines(const std::string& out, const std::regex& kept, const std::regex& noise) {
+// The lines of a workbench's output that Kept matches, with every match of Noise taken out. A kept
+// line that Listed matches comes with the lines it lists: the titles and as many rows as it states
+// ("N rows": a grid's dump, an sql command's answer).
+inline std::string KeptLines(const std::string& out, const std::regex& kept, const std::regex& noise,
+                             const std::regex& listed = std::regex("(?!)")) {  // none by default
+  static const std::regex stated("(\\d+) rows?");
   std::istringstream lines(out);
   std::string result;
-  for (std::string line; std::getline(lines, line);)
-    if (std::regex_search(line, kept)) result += std::regex_replace(line, noise, "") + "\n";
+  long listing = 0;  // the lines of a listing still to keep
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch count;
+    if (listing > 0) {
+      --listing;
+    } else if (!std::regex_search(line, kept)) {
+      continue;
+    } else if (std::regex_search(line, listed) && std::regex_search(line, count, stated)) {
+      listing = std::stol(count[1]) + 1;
+    }
+    result += std::regex_replace(line, noise, "") + "\n";
+  }
   return result;
 }
 

@@ -1,5 +1,6 @@
 // The workbench end to end: it loads the built module, drives the controller from a script and prints
 // what the host sees.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -8,8 +9,11 @@
 #include <cstdlib>
 #include <memory>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "suite/host/Workbench.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -95,19 +99,54 @@ TEST(Workbench, BadLinesGetClearErrors) {
 }
 
 TEST(Workbench, InputCommandsReachTheActiveForm) {
-  EXPECT_EQ(RunWorkbench("dump\nstart DS DEMO DEMO\nshow\ndump chkMB005\ndump miExit\nkey F1\nkey Nope\n"
+  EXPECT_EQ(RunWorkbench("dump\nstart DS DEMO DEMO\nshow\ndump chkMB005\ndump chkMB005 loud\ndump miExit\nkey F1\nkey Nope\n"
                          "key V ctrl hyper\nclick btnNone\nanswer Maybe\nclose nonotify\n"),
             "error no active form\n"
             "event hecCreated\n"
             "result StartProgram 0\n"
             "event hecShown\n"
             + std::string(reinterpret_cast<const char*>(u8"TFDbCheckBox chkMB005 \"区分部门\" [x] field MB005\n")) +
+            "error unknown dump option loud\n"
             "error miExit is no control\n"
             "error unknown key Nope\n"
             "error unknown shift hyper\n"
             "error frmVorn74 has no component btnNone\n"
             "error 'Maybe' is no button of a message box\n"
             "event hecDestroyed\n");
+}
+
+TEST(Workbench, HelpListsEveryCommandWithItsArgumentsAndWhatItDoes) {
+  std::istringstream help(RunWorkbench("help\n"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(help, line);) lines.push_back(line);
+  const auto commands = suite::Workbench::Commands();
+  ASSERT_EQ(lines.size(), commands.size()) << help.str();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const suite::Workbench::Command& c = commands[i];
+    const std::string usage = c.name + (*c.arguments ? " " + std::string(c.arguments) : "");
+    EXPECT_THAT(lines[i], ::testing::StartsWith(usage + "  "));
+    ASSERT_STRNE(c.description, "") << c.name;
+    EXPECT_THAT(lines[i], ::testing::EndsWith(std::string("  ") + c.description));
+  }
+}
+
+TEST(Workbench, SqlPrintsTheRowsOfOneReadOnlySelectOfTheInstallationsDatabase) {
+  EXPECT_EQ(RunWorkbench("sql SELECT MB002, MB003 FROM VORMB WHERE MB002 LIKE '58%' ORDER BY MB002\n"
+                         "sql SELECT MB002 FROM VORMB WHERE MB002 = 'none'\n"
+                         "sql DELETE FROM VORMB\n"
+                         "sql SELECT 1; DELETE FROM VORMB\n"
+                         "sql SELECT COUNT(*) FROM VORMB\n"),
+            "sql 2 rows\n"
+            "    MB002  MB003\n"
+            "    5801   9102\n"
+            "    5802   9102\n"
+            "sql 0 rows\n"
+            "    MB002\n"
+            "error SQL text refused: only reading is allowed\n"
+            "error SQL text refused: only one statement may run\n"
+            "sql 1 row\n"
+            "    COUNT(*)\n"
+            "    4\n");
 }
 
 TEST(Module, ExportsGetController) {
