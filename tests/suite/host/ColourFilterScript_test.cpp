@@ -51,7 +51,7 @@ TEST(ColourFilterScript, TheDialogsTickNarrowsTheBrowseGridAndTheLinesShowTheirC
                    "9101{$00F0FFFF/clNavy}  记账凭证{$00F0FFFF/clNavy}  1:逐张{$00F0FFFF/clNavy}  "
                    "Y{$00F0FFFF/clNavy}  Y{$00F0FFFF/clNavy}  1403{$00F0FFFF/clNavy}  原材料{$00F0FFFF/clNavy}\n"
                    "TFDBGrid gdBody1 3 rows\n"
-                   "    部门编号               部门名称                     对方会计科目(借方)       "
+                   "    部门编号{$00C8C800}    部门名称                     对方会计科目(借方)       "
                    "科目名称\n"
                    "  > D01{$00F2DCB7/clBlue}  管理部{$00F2DCB7/clBlack}    6602{$00F2DCB7/clBlack}  "
                    "管理费用{$00F2DCB7/clBlack}\n"

@@ -8,11 +8,12 @@
 namespace {
 
 // What the host reports and, of each dump, the status bar, the document's edits, the browse grid with
-// its titles and the options dialog's "keep adding" box.
+// its titles and the options dialog's "keep adding" box. The titles of the user fields are left out:
+// edition 8 lists them all, edition 9 only those its user-field settings show.
 std::string ShownLines(const std::string& out) {
   static const std::regex kept(
       "^(event|result|box|error|TfrmOptions| +TStatusBar| +TXkBtnDBEdit edt| +TFDBGrid| +TBitCheckBox chkKeepOnAdd)");
-  static const std::regex noise(" focused| glyph.*");
+  static const std::regex noise(" focused| glyph.*|  UDF\\d+");
   return hosttest::KeptLines(out, kept, noise, std::regex("TFDBGrid"));
 }
 

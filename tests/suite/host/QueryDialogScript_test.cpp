@@ -13,7 +13,7 @@ std::string ShownLines(const std::string& out) {
   static const std::regex kept(
       "^(event|result|box|error|hint|TComboBox cboField|TFCheckListBox ListBox2|TStringAlignGrid sg1|TFDBGrid gdHead)");
   static const std::regex noise(" focused|\\{[^}]*\\}");
-  return hosttest::KeptLines(out, kept, noise);
+  return hosttest::KeptLines(out, kept, noise, std::regex("^TFDBGrid"));
 }
 
 TEST(QueryDialogScript, TheMouseShowsLongLinesDragsTheSortOrderAndWheelsBlankRowsAway) {
@@ -31,9 +31,12 @@ TEST(QueryDialogScript, TheMouseShowsLongLinesDragsTheSortOrderAndWheelsBlankRow
                          "凭证开立方式    MB048|同单号科目汇总  MB021|区分部门        MB005|存货会计科目    MB006]\n") +
                 sortList + hosttest::U8(u8"hint ListBox1 \"单据名称       Q1.MQ002\"\n") +
                 sortList +
-                hosttest::U8(u8"TFDBGrid gdHead 4 rows, active 1 |> N 5801 成品入库单 9102 转账凭证 2:汇总 N N 1405 库存商品 "
-                             "|  N 5101 领料单 9101 记账凭证 1:逐张 Y Y 1403 原材料 |  N 5102 退料单 9101 记账凭证 1:逐张 "
-                             "Y N 1403 原材料 |  N 5802 销货出库单 9102 转账凭证 2:汇总 Y N 1405 库存商品 | title 单别\n"
+                hosttest::U8(u8"TFDBGrid gdHead 4 rows\n"
+                             "    选定  单别  单据名称    凭证单别  单据名称  凭证开立方式  同单号科目汇总  区分部门  存货会计科目  科目名称\n"
+                             "  > N     5801  成品入库单  9102      转账凭证  2:汇总        N               N         1405          库存商品\n"
+                             "    N     5101  领料单      9101      记账凭证  1:逐张        Y               Y         1403          原材料\n"
+                             "    N     5102  退料单      9101      记账凭证  1:逐张        Y               N         1403          原材料\n"
+                             "    N     5802  销货出库单  9102      转账凭证  2:汇总        Y               N         1405          库存商品\n"
                              "TStringAlignGrid sg1 4x3 at 2,2 [查询字段,操作符,条件,|单别,等于,,AND|,等于,,AND]\n"
                              "TStringAlignGrid sg1 4x2 at 2,1 [查询字段,操作符,条件,|单别,等于,,AND]\n"
                              "event hecClosed\n"
