@@ -1,15 +1,17 @@
-// Ini files: the file is parsed into lines, read by the first matching section and key, and written
-// back whole after a change.
+// Ini files: the file is parsed once into lines with an index of its sections and keys, read by the
+// first matching section and key, and written back whole after a change.
 #include "platform/classes/IniFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileCache.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace xkv {
@@ -46,22 +48,36 @@ TIniLine ParseLine(const AnsiString& raw) {
   return line;
 }
 
+// The lines of a file with the first header of each section name and the first line of each key name
+// in that section, names without letter case.
 class TIniText {
 public:
-  explicit TIniText(const AnsiString& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    AnsiString raw;
-    while (std::getline(in, raw)) {
+  explicit TIniText(const std::string& bytes) {
+    size_t start = 0;
+    while (start < bytes.size()) {
+      size_t end = bytes.find('\n', start);
+      AnsiString raw = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
       if (!raw.empty() && raw.back() == '\r') raw.pop_back();
       lines_.push_back(ParseLine(raw));
+      start = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    size_t header = 0;
+    bool inSection = false;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      const TIniLine& l = lines_[i];
+      if (l.Type == TIniLine::Section) {
+        inSection = sections_.emplace(UpperCase(l.Name), i).first->second == i;
+        header = i;
+      } else if (l.Type == TIniLine::Key && inSection) {
+        keys_.emplace(std::make_pair(header, UpperCase(l.Name)), i);
+      }
     }
   }
 
   // Index of the first section header with that name.
   std::optional<size_t> FindSection(const AnsiString& name) const {
-    for (size_t i = 0; i < lines_.size(); ++i)
-      if (lines_[i].Type == TIniLine::Section && SameText(lines_[i].Name, Trim(name))) return i;
-    return std::nullopt;
+    auto it = sections_.find(UpperCase(Trim(name)));
+    return it == sections_.end() ? std::nullopt : std::optional<size_t>(it->second);
   }
 
   // One past the last line of the section whose header is at `header`.
@@ -78,10 +94,7 @@ public:
     if (!header) return keys;
     for (size_t i = *header + 1; i < SectionEnd(*header); ++i) {
       const TIniLine& l = lines_[i];
-      if (l.Type != TIniLine::Key) continue;
-      bool seen = false;
-      for (const TIniLine* k : keys) seen = seen || SameText(k->Name, l.Name);
-      if (!seen) keys.push_back(&l);
+      if (l.Type == TIniLine::Key && keys_.at({*header, UpperCase(l.Name)}) == i) keys.push_back(&l);
     }
     return keys;
   }
@@ -89,35 +102,48 @@ public:
   std::optional<size_t> FindKey(const AnsiString& section, const AnsiString& ident) const {
     auto header = FindSection(section);
     if (!header) return std::nullopt;
-    for (size_t i = *header + 1; i < SectionEnd(*header); ++i)
-      if (lines_[i].Type == TIniLine::Key && SameText(lines_[i].Name, Trim(ident))) return i;
-    return std::nullopt;
+    auto it = keys_.find({*header, UpperCase(Trim(ident))});
+    return it == keys_.end() ? std::nullopt : std::optional<size_t>(it->second);
   }
 
-  std::vector<TIniLine>& Lines() { return lines_; }
   const std::vector<TIniLine>& Lines() const { return lines_; }
-
-  // Writes the lines to a temporary file beside the target and moves it over the target.
-  void Save(const AnsiString& fileName) const {
-    AnsiString temp = fileName + ".~tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f != nullptr;
-    for (size_t i = 0; ok && i < lines_.size(); ++i) {
-      AnsiString text = lines_[i].Raw + "\r\n";
-      ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    }
-    if (f) ok = std::fclose(f) == 0 && ok;
-    struct stat st {};
-    if (ok && stat(fileName.c_str(), &st) == 0) chmod(temp.c_str(), st.st_mode & 07777);
-    if (!ok || std::rename(temp.c_str(), fileName.c_str()) != 0) {
-      std::remove(temp.c_str());
-      throw EIniFileException("Unable to write to " + fileName);
-    }
-  }
 
 private:
   std::vector<TIniLine> lines_;
+  std::map<AnsiString, size_t> sections_;
+  std::map<std::pair<size_t, AnsiString>, size_t> keys_;
 };
+
+// Writes the lines to a temporary file beside the target and moves it over the target.
+void Save(const std::vector<TIniLine>& lines, const AnsiString& fileName) {
+  AnsiString temp = fileName + ".~tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  bool ok = f != nullptr;
+  for (size_t i = 0; ok && i < lines.size(); ++i) {
+    AnsiString text = lines[i].Raw + "\r\n";
+    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  }
+  if (f) ok = std::fclose(f) == 0 && ok;
+  struct stat st {};
+  if (ok && stat(fileName.c_str(), &st) == 0) chmod(temp.c_str(), st.st_mode & 07777);
+  if (!ok || std::rename(temp.c_str(), fileName.c_str()) != 0) {
+    std::remove(temp.c_str());
+    throw EIniFileException("Unable to write to " + fileName);
+  }
+}
+
+TFileCache<TIniText>& Cache() {
+  static TFileCache<TIniText> cache([](const AnsiString&, const std::string& bytes) { return TIniText(bytes); });
+  return cache;
+}
+
+std::shared_ptr<const TIniText> Text(const AnsiString& fileName) { return Cache().Get(fileName); }
+
+// Saves the changed lines of the file; its kept content is read anew on the next use.
+void Store(const std::vector<TIniLine>& lines, const AnsiString& fileName) {
+  Save(lines, fileName);
+  Cache().Forget(fileName);
+}
 
 bool HasLineBreak(const AnsiString& s) { return s.find_first_of("\r\n") != AnsiString::npos; }
 
@@ -132,9 +158,9 @@ void CheckWritable(const AnsiString& section, const AnsiString& ident, const Ans
 }  // namespace
 
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& fallback) const {
-  TIniText text(fileName_);
-  auto i = text.FindKey(section, ident);
-  return i ? text.Lines()[*i].Value : fallback;
+  auto text = Text(fileName_);
+  auto i = text->FindKey(section, ident);
+  return i ? text->Lines()[*i].Value : fallback;
 }
 
 Integer TIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident, Integer fallback) const {
@@ -146,18 +172,18 @@ bool TIniFile::ReadBool(const AnsiString& section, const AnsiString& ident, bool
 }
 
 void TIniFile::ReadSection(const AnsiString& section, TStrings* idents) const {
-  TIniText text(fileName_);
+  auto text = Text(fileName_);
   idents->BeginUpdate();
   idents->Clear();
-  for (const TIniLine* k : text.Keys(section)) idents->Add(k->Name);
+  for (const TIniLine* k : text->Keys(section)) idents->Add(k->Name);
   idents->EndUpdate();
 }
 
 void TIniFile::ReadSections(TStrings* sections) const {
-  TIniText text(fileName_);
+  auto text = Text(fileName_);
   sections->BeginUpdate();
   sections->Clear();
-  for (const TIniLine& l : text.Lines()) {
+  for (const TIniLine& l : text->Lines()) {
     if (l.Type != TIniLine::Section || l.Name.empty()) continue;
     bool seen = false;
     for (int i = 0; i < sections->Count() && !seen; ++i) seen = SameText(sections->Get(i), l.Name);
@@ -167,28 +193,28 @@ void TIniFile::ReadSections(TStrings* sections) const {
 }
 
 void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* values) const {
-  TIniText text(fileName_);
+  auto text = Text(fileName_);
   values->BeginUpdate();
   values->Clear();
-  for (const TIniLine* k : text.Keys(section)) values->Add(k->Name + "=" + k->Value);
+  for (const TIniLine* k : text->Keys(section)) values->Add(k->Name + "=" + k->Value);
   values->EndUpdate();
 }
 
-bool TIniFile::SectionExists(const AnsiString& section) const { return !TIniText(fileName_).Keys(section).empty(); }
+bool TIniFile::SectionExists(const AnsiString& section) const { return !Text(fileName_)->Keys(section).empty(); }
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
-  return TIniText(fileName_).FindKey(section, ident).has_value();
+  return Text(fileName_)->FindKey(section, ident).has_value();
 }
 
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
   CheckWritable(section, ident, value);
-  TIniText text(fileName_);
-  auto& lines = text.Lines();
+  auto text = Text(fileName_);
+  std::vector<TIniLine> lines = text->Lines();
   TIniLine line = ParseLine(Trim(ident) + "=" + value);
-  if (auto i = text.FindKey(section, ident)) {
+  if (auto i = text->FindKey(section, ident)) {
     lines[*i] = line;
-  } else if (auto header = text.FindSection(section)) {
-    size_t at = text.SectionEnd(*header);
+  } else if (auto header = text->FindSection(section)) {
+    size_t at = text->SectionEnd(*header);
     while (at > *header + 1 && Trim(lines[at - 1].Raw).empty()) --at;  // before the blank lines
     lines.insert(lines.begin() + at, line);
   } else {
@@ -197,7 +223,7 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, c
     lines.push_back(ParseLine("[" + name + "]"));
     lines.push_back(line);
   }
-  text.Save(fileName_);
+  Store(lines, fileName_);
 }
 
 void TIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, Integer value) {
@@ -209,20 +235,21 @@ void TIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, boo
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
-  TIniText text(fileName_);
-  auto i = text.FindKey(section, ident);
+  auto text = Text(fileName_);
+  auto i = text->FindKey(section, ident);
   if (!i) return;
-  text.Lines().erase(text.Lines().begin() + *i);
-  text.Save(fileName_);
+  std::vector<TIniLine> lines = text->Lines();
+  lines.erase(lines.begin() + *i);
+  Store(lines, fileName_);
 }
 
 void TIniFile::EraseSection(const AnsiString& section) {
-  TIniText text(fileName_);
-  auto header = text.FindSection(section);
+  auto text = Text(fileName_);
+  auto header = text->FindSection(section);
   if (!header) return;
-  auto& lines = text.Lines();
-  lines.erase(lines.begin() + *header, lines.begin() + text.SectionEnd(*header));
-  text.Save(fileName_);
+  std::vector<TIniLine> lines = text->Lines();
+  lines.erase(lines.begin() + *header, lines.begin() + text->SectionEnd(*header));
+  Store(lines, fileName_);
 }
 
 }  // namespace xkv

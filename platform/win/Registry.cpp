@@ -1,11 +1,14 @@
-// The registry file: read whole on each access (it is small), written back on each change.
+// The registry file: parsed once and read from memory while the file stays unchanged, written back
+// whole on each change.
 #include "platform/win/Registry.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileCache.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Module.h"
 
@@ -22,9 +25,11 @@ const char* RootName(HKEY root) {
   return names[root];
 }
 
-std::vector<Key> Load() {
-  std::vector<Key> keys;
-  std::ifstream in(RegistryFileName(), std::ios::binary);
+using Keys = std::vector<Key>;
+
+Keys Parse(const std::string& bytes) {
+  Keys keys;
+  std::istringstream in(bytes);
   AnsiString line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -41,18 +46,31 @@ std::vector<Key> Load() {
   return keys;
 }
 
-void Save(const std::vector<Key>& keys) {
-  std::ofstream out(RegistryFileName(), std::ios::binary | std::ios::trunc);
-  if (!out) throw ERegistryException("Failed to write the registry file " + RegistryFileName());
-  for (const Key& k : keys) {
-    out << '[' << k.name << "]\n";
-    for (const auto& [name, value] : k.values) out << name << '=' << value << '\n';
-    out << '\n';
-  }
+TFileCache<Keys>& Cache() {
+  static TFileCache<Keys> cache([](const AnsiString&, const std::string& bytes) { return Parse(bytes); });
+  return cache;
 }
 
-Key* FindKey(std::vector<Key>& keys, const AnsiString& name) {
-  for (Key& k : keys)
+std::shared_ptr<const Keys> Load() { return Cache().Get(RegistryFileName()); }
+
+// Writes the keys; what is kept of the file is read anew on the next use.
+void Save(const Keys& keys) {
+  const AnsiString fileName = RegistryFileName();
+  {
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    if (!out) throw ERegistryException("Failed to write the registry file " + fileName);
+    for (const Key& k : keys) {
+      out << '[' << k.name << "]\n";
+      for (const auto& [name, value] : k.values) out << name << '=' << value << '\n';
+      out << '\n';
+    }
+  }
+  Cache().Forget(fileName);
+}
+
+template <class TKeys>
+auto FindKey(TKeys& keys, const AnsiString& name) -> decltype(&keys.front()) {
+  for (auto& k : keys)
     if (SameText(k.name, name)) return &k;
   return nullptr;
 }
@@ -80,9 +98,10 @@ AnsiString TRegistry::FullKey(const AnsiString& key) const {
 
 bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
   AnsiString full = FullKey(key);
-  std::vector<Key> keys = Load();
-  if (!FindKey(keys, full)) {
+  auto kept = Load();
+  if (!FindKey(*kept, full)) {
     if (!canCreate) return false;
+    Keys keys = *kept;
     keys.push_back({full, {}});
     Save(keys);
   }
@@ -106,14 +125,13 @@ void TRegistry::CloseKey() {
 }
 
 bool TRegistry::KeyExists(const AnsiString& key) const {
-  std::vector<Key> keys = Load();
-  return FindKey(keys, FullKey(key)) != nullptr;
+  return FindKey(*Load(), FullKey(key)) != nullptr;
 }
 
 bool TRegistry::ValueExists(const AnsiString& name) const {
   if (!open_) return false;
-  std::vector<Key> keys = Load();
-  Key* k = FindKey(keys, FullKey(AnsiString()));
+  auto keys = Load();
+  const Key* k = FindKey(*keys, FullKey(AnsiString()));
   if (!k) return false;
   for (const auto& v : k->values)
     if (SameText(v.first, name)) return true;
@@ -122,8 +140,8 @@ bool TRegistry::ValueExists(const AnsiString& name) const {
 
 AnsiString TRegistry::ReadString(const AnsiString& name) const {
   if (!open_) return {};
-  std::vector<Key> keys = Load();
-  Key* k = FindKey(keys, FullKey(AnsiString()));
+  auto keys = Load();
+  const Key* k = FindKey(*keys, FullKey(AnsiString()));
   if (!k) return {};
   for (const auto& v : k->values)
     if (SameText(v.first, name)) return v.second;
@@ -139,7 +157,7 @@ Integer TRegistry::ReadInteger(const AnsiString& name) const {
 
 void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
   if (!open_ || readOnly_) throw ERegistryException("Failed to set data for '" + name + "'");
-  std::vector<Key> keys = Load();
+  Keys keys = *Load();
   AnsiString full = FullKey(AnsiString());
   Key* k = FindKey(keys, full);
   if (!k) {
@@ -160,7 +178,7 @@ void TRegistry::WriteInteger(const AnsiString& name, Integer value) { WriteStrin
 
 bool TRegistry::DeleteValue(const AnsiString& name) {
   if (!open_ || readOnly_) return false;
-  std::vector<Key> keys = Load();
+  Keys keys = *Load();
   Key* k = FindKey(keys, FullKey(AnsiString()));
   if (!k) return false;
   for (auto it = k->values.begin(); it != k->values.end(); ++it)
@@ -175,8 +193,8 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
 std::vector<AnsiString> TRegistry::GetValueNames() const {
   std::vector<AnsiString> names;
   if (!open_) return names;
-  std::vector<Key> keys = Load();
-  if (Key* k = FindKey(keys, FullKey(AnsiString())))
+  auto keys = Load();
+  if (const Key* k = FindKey(*keys, FullKey(AnsiString())))
     for (const auto& v : k->values) names.push_back(v.first);
   return names;
 }

@@ -1,6 +1,11 @@
 // Ini files with the profile-file rules: no letter case, trimmed and unquoted values, first duplicate
-// wins, defaults for a missing file, in-place edits that keep the rest of the file.
+// wins, defaults for a missing file, in-place edits that keep the rest of the file, and the file read as
+// it is on disk now.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "platform/classes/IniFiles.h"
 #include "platform/rtl/Exceptions.h"
@@ -107,4 +112,25 @@ TEST(IniFile, RefusesWhatWouldNotReadBack) {
 
   TIniFile nowhere(dir / "missing/a.ini");
   EXPECT_THROW(nowhere.WriteString("S", "K", "v"), EIniFileException);
+}
+
+TEST(IniFile, ReadsTheFileAsAnotherProgramLeftIt) {
+  testsupport::TempFolder dir;
+  const std::string file = dir.Write("a.ini", "[S]\r\nK=1\r\n");
+  TIniFile ini(file);
+  TIniFile other(file);
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
+  // Rewritten by another program: the same size, the same modification time.
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "[S]\r\nK=2\r\n";
+  timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "2");
+  // A write through one object is read by the other at once, and keeps what the other program wrote.
+  other.WriteString("S", "L", "3");
+  EXPECT_EQ(ini.ReadString("S", "L", ""), "3");
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "2");
+  std::ofstream(file, std::ios::binary | std::ios::app) << "M=4\r\n";
+  EXPECT_EQ(other.ReadString("S", "M", ""), "4");
 }

@@ -75,3 +75,20 @@ TEST(Module, PathsOfTheRunningProgram) {
   EXPECT_EQ(ExtractFilePath("/a/b.c"), "/a/");
   EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
 }
+
+TEST_F(RegistryFile, ReadsTheFileAsAnotherProgramLeftIt) {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\XKV\\Orkestel"));
+  ASSERT_EQ(reg.ReadString("ClientPath"), "/opt/xkv/client");
+  std::ofstream(path_, std::ios::trunc) << "[HKEY_LOCAL_MACHINE\\Software\\XKV\\Orkestel]\r\nClientPath = /opt/xkv/clienT\r\n"
+                                           "UseKBIG5=\r\n";
+  EXPECT_EQ(reg.ReadString("ClientPath"), "/opt/xkv/clienT");
+  TRegistry writer;
+  writer.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(writer.OpenKey("Software\\XKV\\Orkestel", false));
+  writer.WriteString("ServerPath", "/opt/xkv/server");
+  EXPECT_EQ(reg.ReadString("ServerPath"), "/opt/xkv/server");
+  std::remove(path_.c_str());
+  EXPECT_FALSE(reg.ValueExists("ClientPath"));
+}
