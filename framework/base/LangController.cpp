@@ -1,6 +1,7 @@
 // Language packages: folders, messages, property paths, readers and controllers.
 #include "framework/base/LangController.h"
 
+#include "framework/base/LangPackages.h"
 #include "framework/services/OrkestelINI.h"
 #include "framework/services/PropUtils.h"
 #include "framework/services/XmlUtils.h"
@@ -145,6 +146,15 @@ bool IsFormOrDataModule(const TComponent* c) {
   return dynamic_cast<const xkv::TCustomForm*>(c) || dynamic_cast<const xkv::TDataModule*>(c);
 }
 
+// An element name as a path step: then a package's message is found in its table.
+bool IsPlainName(const AnsiString& name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (name.empty() || !letter(name[0])) return false;
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
+  return true;
+}
+
 }  // namespace
 
 // ---- package files and messages
@@ -179,9 +189,14 @@ TXmlDocument LangDocFromFile(const AnsiString& FileName) {
 }
 
 AnsiString ReadPackageMessage(const AnsiString& FileName, const AnsiString& Ident, const AnsiString& Default) {
-  if (FileName.empty() || !xkv::FileExists(FileName)) return Default;
+  if (FileName.empty()) return Default;
   try {
-    TXmlNode root = LangDocFromFile(FileName).DocumentElement();
+    std::shared_ptr<const TLangPackage> package = LangPackageOf(FileName);
+    if (IsPlainName(Ident)) {
+      auto it = package->Messages.find(Ident);
+      return it == package->Messages.end() ? Default : it->second;
+    }
+    TXmlNode root = package->Document.DocumentElement();
     if (!root) return Default;
     TXmlNode node = root.SelectSingleNode(xkv::Format("//%s/@%s", {Ident, "Msg"}));
     return node ? NodeText(node) : Default;
@@ -411,7 +426,7 @@ void TLanguageController::Open() {
   DoBeforeOpen();
   DropDocument();
   if (fileName_.empty()) throw LanguageControllerError(xkv::Format("Cannot Find File %s!", {fileName_}));
-  TXmlDocument doc = LangDocFromFile(fileName_);
+  TXmlDocument doc = LangPackageOf(fileName_)->Document;
   if (doc.ParseError().ErrorCode != 0) throw LanguageControllerError(doc.ParseError().Reason);
   document_ = doc;
   reader_ = xkv::New<TLangReader>(document_);

@@ -6,6 +6,7 @@
 
 #include "framework/base/LangController.h"
 #include "framework/base/LangFixture.h"
+#include "framework/base/LangPackages.h"
 #include "platform/rtl/CodePage.h"
 
 using namespace xkv;
@@ -232,4 +233,36 @@ TEST(LangPropPath, SetPropPathAndNodeText) {
   EXPECT_EQ(NodeText(doc.SelectSingleNode("//@b")), "1");
   EXPECT_EQ(NodeText(doc.DocumentElement()), "");
   form->Free();
+}
+
+TEST_F(LangTest, APackageIsParsedOnceForManyMessages) {
+  const std::string file = WritePackage(
+      "Messages",
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?><r Msg=\"root\"><Page><sNested Msg=\"内层\"/><sNoMsg/></Page>"
+      "<sNoMsg Msg=\"later\"/><sNested Msg=\"second\"/><a.b-c Msg=\"dotted\"/><p:sNs Msg=\"prefixed\"/>"
+      "<sHello Msg=\"简体\"/></r>");
+  // Each identifier answers what the path "//Ident/@Msg" selects first in the document.
+  const char* const idents[] = {"r",     "sNested", "sNoMsg", "a.b-c", "sNs",   "p:sNs", "sHello",
+                                "Page",  "sNone",   "*",      "Page/sNested", "", "sHello]", "1x"};
+  const TXmlDocument doc = LangDocFromFile(file);
+  for (int round = 0; round < 20; ++round)
+    for (const char* ident : idents) {
+      AnsiString expected = "dflt";
+      try {
+        if (TXmlNode node = doc.SelectSingleNode(Format("//%s/@Msg", {AnsiString(ident)}))) expected = NodeText(node);
+      } catch (const std::exception&) {
+      }
+      EXPECT_EQ(GetPackageMessage(false, "Messages", ident, "dflt"), expected) << ident;
+    }
+  EXPECT_EQ(GetPackageMessage(false, "Messages", "sNested", "dflt"), "内层");
+  EXPECT_EQ(LangPackageParses(file), 1u);
+
+  // Rewritten with a text of the same length: read anew.
+  WritePackage("Messages",
+               "<?xml version=\"1.0\" encoding=\"GB2312\"?><r Msg=\"ROOT\"><Page><sNested Msg=\"外层\"/><sNoMsg/></Page>"
+               "<sNoMsg Msg=\"later\"/><sNested Msg=\"second\"/><a.b-c Msg=\"dotted\"/><p:sNs Msg=\"prefixed\"/>"
+               "<sHello Msg=\"简体\"/></r>");
+  EXPECT_EQ(GetPackageMessage(false, "Messages", "sNested", "dflt"), "外层");
+  EXPECT_EQ(GetPackageMessage(false, "Messages", "r", "dflt"), "ROOT");
+  EXPECT_EQ(LangPackageParses(file), 2u);
 }
