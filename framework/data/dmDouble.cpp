@@ -548,7 +548,9 @@ void TdmDouble::ShowCounter(const AnsiString& Ident, const AnsiString& Default, 
   IDoubleDocumentForm* form = DoubleForm();
   xkv::TStatusBar* bar = form ? form->StatusBar() : nullptr;
   if (!bar || bar->Panels()->Count() <= kCounterPanel) return;
-  bar->Panels()->Items(kCaptionPanel)->SetText(LangText(Ident, Default));
+  auto caption = counterCaptions_.find(Ident);
+  if (caption == counterCaptions_.end()) caption = counterCaptions_.emplace(Ident, LangText(Ident, Default)).first;
+  bar->Panels()->Items(kCaptionPanel)->SetText(caption->second);
   AnsiString counter = Number > 0 && Count > 0 ? xkv::IntToStr(Number) + "/" + xkv::IntToStr(Count) : "0/0";
   bar->Panels()->Items(kCounterPanel)->SetText(ForDisplay(counter));
 }

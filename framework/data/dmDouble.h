@@ -5,6 +5,8 @@
 // record counters of the form's status bar.
 #pragma once
 
+#include <map>
+
 #include "framework/data/dmSingle.h"
 #include "platform/db/wwClientDataSet.h"
 
@@ -159,6 +161,9 @@ private:
   // read as the master's value.
   AnsiString LineKeyText() const;
   void RebuildDetailView();
+
+  // The counter captions, looked up once in the form's language package.
+  std::map<AnsiString, AnsiString> counterCaptions_;
 };
 
 }  // namespace vorn
