@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "suite/appserver/ApplyLog.h"
+#include "suite/appserver/HostMessages.h"
 
 namespace suite::appserver {
 namespace {
@@ -18,6 +19,9 @@ using xkv::SameText;
 const char* const kStampedOnInsert[] = {"COMPANY", "CREATOR", "USR_GROUP"};
 // Columns a status change writes beside the status itself.
 const char* const kStampedOnEdit[] = {"FLAG", "MODIFIER", "MODI_DATE"};
+// Stored statuses that let a save change nothing of the document but an un-void, with the
+// message (type E) of the refusal.
+const std::pair<const char*, const char*> kLockingStatuses[] = {{"Y", "200142"}, {"V", "200141"}};
 
 // A status as the rules compare it: blank counts as "N", not confirmed.
 AnsiString StatusOf(const AnsiString& text) {
@@ -113,10 +117,16 @@ private:
 
 }  // namespace
 
-// What is stored of a row found by its key.
+// What is stored of a row found by its key: its system columns and the texts of the columns the
+// rules read (by name, upper case).
 struct TDeltaResolver::Stored {
   Variant Flag;
-  AnsiString Company, Creator, Group, Status;
+  AnsiString Company, Creator, Group;
+  std::map<AnsiString, AnsiString> Texts;
+  AnsiString Text(const AnsiString& column) const {
+    auto found = Texts.find(xkv::UpperCase(column));
+    return found == Texts.end() ? AnsiString() : found->second;
+  }
 };
 
 // One change of one table: its values by field name and the SQL that applies it.
@@ -141,13 +151,14 @@ public:
   const Variant& NewOf(const AnsiString& name) const { return New(Index(name)); }
   bool HasColumn(const AnsiString& name) const { return table_.Find(name) != nullptr; }
 
-  // The row as it was read, by the key columns; with the FLAG check.
-  // With a status column, its value is read too.
+  // The row as it was read, by the key columns; with the FLAG check. The named columns (those the
+  // table has) are read too.
   Stored Load(const std::vector<AnsiString>& keys, const std::vector<Variant>& keyValues, const char* verb,
-              const AnsiString& statusColumn = {}) const {
+              const std::vector<AnsiString>& columns = {}) const {
     AnsiString sql = "SELECT " + Column("FLAG") + ", " + Column("COMPANY") + ", " + Column("CREATOR") + ", " +
-                     Column("USR_GROUP") + ", " + (statusColumn.empty() ? AnsiString("NULL") : Column(statusColumn)) +
-                     " FROM " + QuoteName(table_.Name()) + " WHERE " + KeyCondition(keys);
+                     Column("USR_GROUP");
+    for (const AnsiString& c : columns) sql += ", " + Column(c);
+    sql += " FROM " + QuoteName(table_.Name()) + " WHERE " + KeyCondition(keys);
     TSqlStatement st = session_.Writer().Prepare(sql);
     BindKeys(st, 1, keyValues);
     Stored s;
@@ -156,7 +167,8 @@ public:
     s.Company = st.Text(1);
     s.Creator = st.Text(2);
     s.Group = st.Text(3);
-    s.Status = st.Text(4);
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (!columns[i].empty()) s.Texts[xkv::UpperCase(columns[i])] = xkv::Trim(st.Text(static_cast<int>(i) + 4));
     if (HasColumn("FLAG") && HasField("FLAG") && !OldOf("FLAG").IsEmpty() &&
         !(OldOf("FLAG").IsNull() ? s.Flag.IsNull() : !s.Flag.IsNull() && s.Flag.AsDouble() == OldOf("FLAG").AsDouble()))
       Refuse("资料已被其他用户修改, 请重新查询后再保存", ueChanged, Context(verb));
@@ -411,8 +423,9 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
       }
       case xkv::ukModify: {
         std::vector<Variant> oldKeys = c.OldKeys(t.MasterKeys, {});
-        Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE", t.StatusField);
-        status = StatusOf(stored.Status);
+        Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE", {t.StatusField});
+        const AnsiString storedStatus = StatusOf(stored.Text(t.StatusField));
+        status = storedStatus;
         bool statusChanges = c.Gives(t.StatusField) && StatusOf(c.GivenText(t.StatusField)) != status;
         if (statusChanges) {
           CheckStatusChange(c, stored, status, StatusOf(c.GivenText(t.StatusField)));
@@ -420,6 +433,7 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         }
         AnsiString nestedField = t.HasDetail() ? masterFields_.back() : AnsiString();
         bool edits = !statusChanges || c.ChangesBesides({t.StatusField, nestedField}) || LinesEdited(nested, status);
+        if (edits) CheckUnlocked(c, storedStatus, oldKeys, "UPDATE");
         if (edits && !rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
           Refuse(TServerRights::Refusal(TServerRights::raModify), ueNoRight, c.Context("UPDATE"));
         c.CheckFlag(true, "UPDATE");
@@ -432,9 +446,10 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
       }
       case xkv::ukDelete: {
         keys = c.OldKeys(t.MasterKeys, {});
-        Stored stored = c.Load(t.MasterKeys, keys, "DELETE");
+        Stored stored = c.Load(t.MasterKeys, keys, "DELETE", {t.StatusField});
         if (!rights.Can(TServerRights::raDelete, stored.Creator, stored.Group))
           Refuse(TServerRights::Refusal(TServerRights::raDelete), ueNoRight, c.Context("DELETE"));
+        CheckUnlocked(c, StatusOf(stored.Text(t.StatusField)), keys, "DELETE");
         c.CheckFlag(false, "DELETE");
         // A document goes whole or not at all: a refused line refuses the delete.
         std::vector<Variant> lineErrors;
@@ -451,9 +466,11 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
       }
       case xkv::ukUnchanged: {
         keys = c.OldKeys(t.MasterKeys, {});
-        Stored stored = c.Load(t.MasterKeys, keys, "FIND", t.StatusField);
-        status = StatusOf(stored.Status);
-        if (!xkv::VarIsEmpty(nested) && !rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
+        Stored stored = c.Load(t.MasterKeys, keys, "FIND", {t.StatusField});
+        status = StatusOf(stored.Text(t.StatusField));
+        if (xkv::VarIsEmpty(nested)) break;
+        CheckUnlocked(c, status, keys, "UPDATE");
+        if (!rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
           Refuse(TServerRights::Refusal(TServerRights::raModify), ueNoRight, c.Context("UPDATE"));
         break;
       }
@@ -475,6 +492,16 @@ void TDeltaResolver::CheckStatusChange(const Change& c, const Stored& stored, co
     Refuse("单据状态不可由 " + from + " 改为 " + to + ", 审核与取消审核须经审核交易", ueNoRight, c.Context("UPDATE"));
   if (!session_.Rights().Can(TServerRights::raVoid, stored.Creator, stored.Group))
     Refuse(TServerRights::Refusal(TServerRights::raVoid), ueNoRight, c.Context("UPDATE"));
+}
+
+void TDeltaResolver::CheckUnlocked(const Change& c, const AnsiString& status, const std::vector<Variant>& keys,
+                                   const char* verb) {
+  for (const auto& [locked, code] : kLockingStatuses) {
+    if (status != locked) continue;
+    AnsiString key;
+    for (const Variant& k : keys) key += (key.empty() ? "" : "-") + xkv::Trim(k.ToStr());
+    Refuse(MessageText(session_.Writer(), "E", code, {key}), ueNoRight, c.Context(verb));
+  }
 }
 
 bool TDeltaResolver::LinesEdited(const Variant& nested, const AnsiString& status) {
@@ -505,6 +532,7 @@ void TDeltaResolver::ApplyDetails(int masterIndex, const Variant& nested, const 
         case xkv::ukInsert: {
           Values values = c.NewValues();
           for (size_t i = 0; i < masterKeys.size(); ++i) c.Set(values, t.DetailKeys[i], masterKeys[i]);
+          if (!t.BodyStatusField.empty() && !c.Gives(t.BodyStatusField)) c.Set(values, t.BodyStatusField, Variant(status));
           c.StampInsert(values);
           c.Insert(values);
           break;

@@ -12,8 +12,9 @@
 // delete of the stored document by its CREATOR and USR_GROUP; a change of detail lines counts as a
 // modify of its document. For a program with a status column, a new document is not confirmed, a
 // saved change of the status is only a void or un-void (with the void right; one that changes
-// nothing else needs no modify right) and lines take the status of their document; confirm and
-// unconfirm are the transaction server's. A change the rights refuse rolls back the whole apply,
+// nothing else needs no modify right), a stored confirmed or void document is neither changed nor
+// deleted (but un-voided), and lines take the status of their document (new lines that bring none
+// get it); confirm and unconfirm are the transaction server's. A change the rights refuse rolls back the whole apply,
 // whatever MaxErrors allows. New rows get COMPANY, CREATOR and USR_GROUP of the session, changed rows
 // its MODIFIER; a delta that changes COMPANY, CREATOR or USR_GROUP is refused. A document is deleted
 // whole or not at all: a refused line refuses it, and the error names that line. Detail rows take the
@@ -58,6 +59,9 @@ private:
   // A change of the master's status: only void ("N" to "V") and un-void ("V" to "N"), with the
   // void right; confirm and unconfirm belong to the transaction server.
   void CheckStatusChange(const Change& c, const Stored& stored, const AnsiString& from, const AnsiString& to);
+  // A confirmed or void document (its stored status) refuses the change, with the message table's
+  // E 200142 or E 200141 naming the document by its key values joined by "-".
+  void CheckUnlocked(const Change& c, const AnsiString& status, const std::vector<Variant>& keys, const char* verb);
   // Whether the nested changes edit the lines beyond taking the master's new status.
   bool LinesEdited(const Variant& nested, const AnsiString& status);
   // The key of a detail line of the nested delta below its master's key ("D01"), naming it in a message.

@@ -10,7 +10,7 @@
 #include "suite/appserver/SqlDatabase.h"
 #include "suite/appserver/DeltaResolver.h"
 #include "suite/appserver/Rights.h"
-#include "tests/suite/appserver/ServerFixture.h"
+#include "tests/suite/appserver/DocumentDeltas.h"
 
 using namespace suite::appserver;
 using namespace suite::appserver::test;
@@ -66,56 +66,7 @@ TEST(ServerRights, PowerDataDecidesEachActionForOwnGroupAndOtherDocuments) {
   EXPECT_FALSE(TServerRights("Y,Y,Y,YYYYYYYYNYYY", "U01", {}).CanAdd());
 }
 
-// Deltas of the stock requisitions (INVN01: head INVTA with status TA006, lines INVTB with TB006)
-// and of the journal-entry settings, sent as a modified client would, straight to the server.
-class ServerRightsTest : public ServerTest {
-protected:
-  TServerClient Connected(const AnsiString& user, const AnsiString& program = "INVN01") {
-    TServerClient c(NewServer());
-    EXPECT_EQ(c.Connect(user, program), 0);
-    packet_ = c.Open("pvdMain");
-    fields_ = Fields(packet_);
-    lines_ = xkv::ProtocolPart(fields_, FieldIndex(fields_, "qryBody"), "f")[xkv::fdNested];
-    return c;
-  }
-  Variant Document(const AnsiString& number, const AnsiString& keyField = "TA002") {
-    return FindRow(packet_, keyField, number);
-  }
-  double Flag(const Variant& row, const Variant& defs) { return ValueOf(row, defs, "FLAG").AsDouble(); }
-  // A modify of the head with the FLAG step of the client.
-  Variant Modify(const Variant& doc, std::map<AnsiString, Variant> values, const Variant& lines = Variant()) {
-    values["FLAG"] = std::fmod(Flag(doc, fields_) + 1, 1000);
-    if (!lines.IsEmpty()) values["qryBody"] = lines;
-    return xkv::DeltaChange(xkv::ukModify, OldValues(doc, fields_), Values(fields_, values));
-  }
-  // The void (or un-void) as the client saves it: the head's status, and every line's.
-  Variant SetStatus(const Variant& doc, const AnsiString& status) {
-    const Variant& rows = ValueOf(doc, fields_, "qryBody");
-    std::vector<Variant> lines;
-    for (int i = 0; i < xkv::ProtocolCount(rows, "lines"); ++i)
-      lines.push_back(xkv::DeltaChange(
-          xkv::ukModify, OldValues(rows[i], lines_),
-          Values(lines_, {{"TB006", status}, {"FLAG", std::fmod(Flag(rows[i], lines_) + 1, 1000)}})));
-    return Modify(doc, {{"TA006", status}}, VarArrayOf(lines));
-  }
-  Variant Delete(const Variant& doc) {
-    return xkv::DeltaChange(xkv::ukDelete, OldValues(doc, fields_), Values(fields_, {}));
-  }
-  // Applies the changes; answers the code of the first error (0 when none).
-  int Apply(TServerClient& c, std::vector<Variant> changes, int maxErrors = 0) {
-    int count = 0;
-    errors_ = c.Apply("pvdMain", VarArrayOf(changes), maxErrors, count);
-    return count ? errors_[0][xkv::erCode].AsInteger() : 0;
-  }
-  AnsiString Message() { return errors_[0][xkv::erMessage].AsString(); }
-  AnsiString Row(const AnsiString& number) {
-    return Query("SELECT TA006 || '/' || FLAG || '/' || TA005 || '/' || "
-                 "(SELECT group_concat(TB006, '') FROM INVTB WHERE TB002 = TA002) FROM INVTA WHERE TA002 = '" +
-                 number + "'");
-  }
-
-  Variant packet_, fields_, lines_, errors_;
-};
+class ServerRightsTest : public DocumentDeltaTest {};
 
 TEST_F(ServerRightsTest, AUserWithoutDeleteRightsIsRefusedByTheServer) {
   TServerClient u06 = Connected("U06");
