@@ -407,6 +407,7 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         status = StatusOf(c.GivenText(t.StatusField));
         if (!t.StatusField.empty() && status != "N")
           Refuse("新单据须为未审核状态, 审核须经审核交易", ueNoRight, c.Context("INSERT"));
+        CheckSignOffColumns(c, nullptr, {});
         Values values = c.NewValues();
         c.StampInsert(values);
         if (session_.IsSeq) Number(c, values);
@@ -423,7 +424,8 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
       }
       case xkv::ukModify: {
         std::vector<Variant> oldKeys = c.OldKeys(t.MasterKeys, {});
-        Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE", {t.StatusField});
+        Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE",
+                               {t.StatusField, t.ConfirmDateField, t.ConfirmerField, t.SignOffField});
         const AnsiString storedStatus = StatusOf(stored.Text(t.StatusField));
         status = storedStatus;
         bool statusChanges = c.Gives(t.StatusField) && StatusOf(c.GivenText(t.StatusField)) != status;
@@ -434,6 +436,7 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         AnsiString nestedField = t.HasDetail() ? masterFields_.back() : AnsiString();
         bool edits = !statusChanges || c.ChangesBesides({t.StatusField, nestedField}) || LinesEdited(nested, status);
         if (edits) CheckUnlocked(c, storedStatus, oldKeys, "UPDATE");
+        CheckSignOffColumns(c, &stored, oldKeys);
         if (edits && !rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
           Refuse(TServerRights::Refusal(TServerRights::raModify), ueNoRight, c.Context("UPDATE"));
         c.CheckFlag(true, "UPDATE");
@@ -502,6 +505,32 @@ void TDeltaResolver::CheckUnlocked(const Change& c, const AnsiString& status, co
     for (const Variant& k : keys) key += (key.empty() ? "" : "-") + xkv::Trim(k.ToStr());
     Refuse(MessageText(session_.Writer(), "E", code, {key}), ueNoRight, c.Context(verb));
   }
+}
+
+void TDeltaResolver::CheckSignOffColumns(const Change& c, const Stored* stored, const std::vector<Variant>& keys) {
+  const TProgramTables& t = session_.Tables();
+  const char* verb = stored ? "UPDATE" : "INSERT";
+  for (const AnsiString* column : {&t.ConfirmDateField, &t.ConfirmerField})
+    if (c.Gives(*column) && c.GivenText(*column) != (stored ? stored->Text(*column) : AnsiString()))
+      Refuse("栏位 " + *column + " 只能由审核交易写入", ueNoRight, c.Context(verb));
+  if (!c.Gives(t.SignOffField)) return;
+  const AnsiString state = c.GivenText(t.SignOffField);
+  if (!stored ? state.empty() || state == "N" : state == stored->Text(t.SignOffField) || SignOffStep(*stored, state, keys))
+    return;
+  Refuse("栏位 " + t.SignOffField + " 只能由签核流程写入", ueNoRight, c.Context(verb));
+}
+
+bool TDeltaResolver::SignOffStep(const Stored& stored, const AnsiString& state, const std::vector<Variant>& keys) {
+  const TProgramTables& t = session_.Tables();
+  if (state == "0") return stored.Text(t.SignOffField) == "3" || StatusOf(stored.Text(t.StatusField)) == "U";
+  if (state != "S") return false;
+  AnsiString key;
+  for (const Variant& k : keys) key += (key.empty() ? "" : "||") + xkv::Trim(k.ToStr());
+  TSqlStatement st = session_.Writer().Prepare("SELECT 1 FROM YQJOBQUE WHERE YQ001 = ? AND YQ002 = ? AND YQ003 = ?");
+  st.BindText(1, session_.CompanyId());
+  st.BindText(2, session_.ProgramId());
+  st.BindText(3, key);
+  return st.Step();
 }
 
 bool TDeltaResolver::LinesEdited(const Variant& nested, const AnsiString& status) {

@@ -14,7 +14,8 @@
 // saved change of the status is only a void or un-void (with the void right; one that changes
 // nothing else needs no modify right), a stored confirmed or void document is neither changed nor
 // deleted (but un-voided), and lines take the status of their document (new lines that bring none
-// get it); confirm and unconfirm are the transaction server's. A change the rights refuse rolls back the whole apply,
+// get it); confirm and unconfirm, with the confirm date and confirmer, are the transaction
+// server's, and the sign-off state is the sign-off flow's. A change the rights refuse rolls back the whole apply,
 // whatever MaxErrors allows. New rows get COMPANY, CREATOR and USR_GROUP of the session, changed rows
 // its MODIFIER; a delta that changes COMPANY, CREATOR or USR_GROUP is refused. A document is deleted
 // whole or not at all: a refused line refuses it, and the error names that line. Detail rows take the
@@ -62,6 +63,13 @@ private:
   // A confirmed or void document (its stored status) refuses the change, with the message table's
   // E 200142 or E 200141 naming the document by its key values joined by "-".
   void CheckUnlocked(const Change& c, const AnsiString& status, const std::vector<Variant>& keys, const char* verb);
+  // The confirm date and confirmer are the transaction server's: a save that gives them other
+  // values than stored (a new document: any value) is refused. The sign-off state is the sign-off
+  // flow's: a new document starts without one ('' or "N"); a save may set "S" once the document's
+  // job waits in the job queue, and "0" (editing an approved document) when it was approved ("3")
+  // or its confirmation withdrawn. stored: nil for a new document.
+  void CheckSignOffColumns(const Change& c, const Stored* stored, const std::vector<Variant>& keys);
+  bool SignOffStep(const Stored& stored, const AnsiString& state, const std::vector<Variant>& keys);
   // Whether the nested changes edit the lines beyond taking the master's new status.
   bool LinesEdited(const Variant& nested, const AnsiString& status);
   // The key of a detail line of the nested delta below its master's key ("D01"), naming it in a message.

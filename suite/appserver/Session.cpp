@@ -213,7 +213,8 @@ void TSession::LoadStatusFields() {
   const Column columns[] = {{"STATUS_FIELD", &TProgramTables::StatusField, false},
                             {"BODY_STATUS_FIELD", &TProgramTables::BodyStatusField, true},
                             {"CONFIRM_DATE_FIELD", &TProgramTables::ConfirmDateField, false},
-                            {"CONFIRMER_FIELD", &TProgramTables::ConfirmerField, false}};
+                            {"CONFIRMER_FIELD", &TProgramTables::ConfirmerField, false},
+                            {"SIGNOFF_FIELD", &TProgramTables::SignOffField, false}};
   for (const Column& c : columns) {
     AnsiString name = Trim(params_.Get(c.Param));
     if (name.empty()) continue;

@@ -46,13 +46,14 @@ private:
 // The program's master and detail tables, keys and select texts (server parameters M11_ and D11_),
 // and, for a program whose documents are confirmed, its status columns (server parameters
 // STATUS_FIELD and BODY_STATUS_FIELD: "N" or '' not confirmed, "Y" confirmed, "V" void, "U"
-// confirmation withdrawn; CONFIRM_DATE_FIELD and CONFIRMER_FIELD of the master).
+// confirmation withdrawn; CONFIRM_DATE_FIELD and CONFIRMER_FIELD of the master), and, for a program
+// whose documents are sent for sign-off, the master's sign-off state (SIGNOFF_FIELD).
 struct TProgramTables {
   AnsiString MasterTable, MasterSelect;
   std::vector<AnsiString> MasterKeys;
   AnsiString DetailTable, DetailSelect;
   std::vector<AnsiString> DetailKeys;
-  AnsiString StatusField, BodyStatusField, ConfirmDateField, ConfirmerField;
+  AnsiString StatusField, BodyStatusField, ConfirmDateField, ConfirmerField, SignOffField;
   bool HasDetail() const { return !DetailTable.empty(); }
 };
 

@@ -1,8 +1,10 @@
 // What the stored documents and the user's data rights forbid, the server refuses whatever a client
-// sends, in-process and over the socket: changes of confirmed and void documents.
+// sends, in-process and over the socket: changes of confirmed and void documents, confirm stamps and
+// sign-off states written by ordinary saves.
 #include <gtest/gtest.h>
 
 #include "suite/appserver/DeltaResolver.h"
+#include "suite/appserver/SqlDatabase.h"
 #include "tests/suite/appserver/DocumentDeltas.h"
 
 using namespace suite::appserver;
@@ -70,6 +72,39 @@ TEST_P(StoredStateTest, NewLinesTakeTheStatusOfTheirDocument) {
   EXPECT_EQ(Apply(ds, {LinesOnly(Document("20240123001"), VarArrayOf({NewLine("20240123001", "0003", "N")}))}),
             ueNoRight);
   EXPECT_EQ(Row("20240123001"), "U/3.0/待重审/UU");
+}
+
+TEST_P(StoredStateTest, ConfirmStampsAndSignOffStateAreNotWrittenByOrdinarySaves) {
+  // 20240115001: not confirmed, sign-off state "N"; 20240123001 had its confirmation withdrawn.
+  const AnsiString stamps = "SELECT TA006 || '/' || TA007 || '/' || TA008 || '/' || TA009 FROM INVTA WHERE TA002 = ";
+  TServerClient ds = Connected("DS");
+  Variant doc = Document("20240115001");
+  const std::map<AnsiString, Variant> forged[] = {
+      {{"TA007", "20240301"}}, {{"TA008", "DS"}}, {{"TA009", "3"}}, {{"TA009", "S"}}, {{"TA009", "0"}}};
+  for (const auto& values : forged) {
+    EXPECT_EQ(Apply(ds, {Modify(doc, values)}), ueNoRight) << values.begin()->first;
+    EXPECT_NE(Message().find(values.begin()->first), AnsiString::npos) << Message();
+    std::map<AnsiString, Variant> inserted{{"TA001", "5101"}, {"TA002", "20240131001"}, {"FLAG", 1.0}};
+    inserted.insert(*values.begin());
+    EXPECT_EQ(Apply(ds, {xkv::DeltaChange(xkv::ukInsert, Variant(), Values(fields_, inserted))}), ueNoRight)
+        << values.begin()->first;
+  }
+  EXPECT_EQ(Query(stamps + "'20240115001'"), "N///N");
+  EXPECT_EQ(Query("SELECT count(*) FROM INVTA WHERE TA002 = '20240131001'"), "0");
+
+  // The sign-off flow's own saves: "S" once the job waits, "0" to edit a document again.
+  TSqlDatabase(file_, TSqlDatabase::dmReadWrite)
+      .Execute("INSERT INTO YQJOBQUE (YQ001, YQ002, YQ003) VALUES ('DEMO', 'INVN01', '5101||20240115001')");
+  EXPECT_EQ(Apply(ds, {Modify(doc, {{"TA009", "S"}})}), 0) << Message();
+  EXPECT_EQ(Apply(ds, {Modify(Document("20240123001"), {{"TA009", "0"}})}), 0) << Message();
+  EXPECT_EQ(Query(stamps + "'20240115001'"), "N///S");
+  EXPECT_EQ(Query(stamps + "'20240123001'"), "U///0");
+  // A new document without stamps, and one that gives them empty, are saved.
+  EXPECT_EQ(Apply(ds, {xkv::DeltaChange(xkv::ukInsert, Variant(),
+                                        Values(fields_, {{"TA001", "5101"}, {"TA002", "20240131001"}, {"TA007", ""},
+                                                         {"TA009", "N"}, {"FLAG", 1.0}}))}),
+            0)
+      << Message();
 }
 
 INSTANTIATE_TEST_SUITE_P(InProcessAndSocket, StoredStateTest, ::testing::Values(false, true),
