@@ -55,11 +55,23 @@ AnsiString PlainFileName(const AnsiString& path) {
 
 TAttachmentStore::TAttachmentStore(AnsiString databaseFile, AnsiString serverFolder, TDocumentKey key)
     : db_(databaseFile, appserver::TSqlDatabase::dmReadWrite), key_(std::move(key)) {
-  folder_ = xkv::IncludeTrailingPathDelimiter(serverFolder) + kAnnexFolder + xkv::PathDelim + FolderPart(key_.Company) +
-            xkv::PathDelim + FolderPart(key_.Program) + xkv::PathDelim + FolderPart(key_.KeyValues) + xkv::PathDelim;
+  root_ = xkv::IncludeTrailingPathDelimiter(serverFolder) + kAnnexFolder + xkv::PathDelim;
+  folder_ = root_ + FolderPart(key_.Company) + xkv::PathDelim + FolderPart(key_.Program) + xkv::PathDelim +
+            FolderPart(key_.KeyValues) + xkv::PathDelim;
 }
 
 TAttachmentStore::~TAttachmentStore() = default;
+
+std::filesystem::path TAttachmentStore::FilePath(const AnsiString& name) const {
+  if (PlainFileName(name) != name) Refuse("\"" + name + "\" is no file name of the attachment folder");
+  std::error_code rootError, fileError;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(DiskPath(root_), rootError);
+  const std::filesystem::path file = DiskPath(folder_ + name);
+  const std::filesystem::path relative = std::filesystem::weakly_canonical(file, fileError).lexically_relative(root);
+  if (rootError || fileError || relative.empty() || *relative.begin() == "..")
+    Refuse("\"" + name + "\" leads outside the attachment folder " + root_);
+  return file;
+}
 
 appserver::TSqlStatement TAttachmentStore::Prepare(const char* sql) {
   appserver::TSqlStatement st = db_.Prepare(sql);
@@ -90,7 +102,7 @@ AnsiString TAttachmentStore::Add(const AnsiString& sourceFile, const AnsiString&
   for (const TAttachment& a : List())
     if (a.FileName == name) Refuse(appserver::MessageText(db_, "E", "000002", {name}));
   if (!xkv::ForceDirectories(xkv::AnsiToUtf8(folder_))) Refuse("The folder " + folder_ + " cannot be made");
-  AnsiString target = folder_ + name;
+  const std::filesystem::path target = FilePath(name);
   appserver::TSqlTransaction transaction(db_);
   appserver::TSqlStatement insert = Prepare(
       "INSERT INTO ATTACH (Parent, CompanyID, KeyValues, FileName, KeyFields, FileSize, Creator, CreateDate) "
@@ -101,7 +113,7 @@ AnsiString TAttachmentStore::Add(const AnsiString& sourceFile, const AnsiString&
   insert.Bind(7, user);
   insert.Bind(8, xkv::FormatDateTime("yyyymmddhhnnsszzz", xkv::Now()));
   insert.Step();
-  if (!std::filesystem::copy_file(source, DiskPath(target),
+  if (!std::filesystem::copy_file(source, target,
                                   std::filesystem::copy_options::overwrite_existing, error))
     Refuse(sourceFile + " cannot be copied: " + error.message());
   transaction.Commit();
@@ -109,6 +121,7 @@ AnsiString TAttachmentStore::Add(const AnsiString& sourceFile, const AnsiString&
 }
 
 void TAttachmentStore::Remove(const AnsiString& fileName) {
+  const std::filesystem::path file = FilePath(fileName);
   appserver::TSqlTransaction transaction(db_);
   appserver::TSqlStatement del =
       Prepare("DELETE FROM ATTACH WHERE Parent = ?1 AND CompanyID = ?2 AND KeyValues = ?3 AND FileName = ?4");
@@ -117,7 +130,7 @@ void TAttachmentStore::Remove(const AnsiString& fileName) {
   if (db_.Changes() == 0) Refuse("The document has no attachment " + fileName);
   transaction.Commit();
   std::error_code error;
-  std::filesystem::remove(DiskPath(folder_ + fileName), error);
+  std::filesystem::remove(file, error);
 }
 
 void TAttachmentStore::Sweep() {

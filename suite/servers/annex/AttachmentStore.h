@@ -4,6 +4,7 @@
 // CompanyID, KeyValues, FileName, ...). A file is attached under its own name (no folder), once.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,8 @@ public:
   // the message table's E 000001 or E 000002 with the name; too large; a name that is no plain file
   // name); nothing changes then.
   AnsiString Add(const AnsiString& sourceFile, const AnsiString& user);
-  // Removes the attachment and its file; raises EOleException when the document has none of that name.
+  // Removes the attachment and its file; raises EOleException when the document has none of that name
+  // or the name leads outside the folder (FilePath), and then nothing is removed.
   void Remove(const AnsiString& fileName);
   // Deletes the files of the document's folder that are no longer listed (their rows went with a
   // deleted document).
@@ -51,10 +53,15 @@ public:
   const AnsiString& Folder() const { return folder_; }
 
 private:
+  // The path of the document's file of that name. Raises EOleException, touching nothing, unless
+  // the name is a plain file name whose path, with every symbolic link resolved, stays inside the
+  // installation's attachment folder.
+  std::filesystem::path FilePath(const AnsiString& name) const;
   appserver::TSqlStatement Prepare(const char* sql);
 
   appserver::TSqlDatabase db_;
   TDocumentKey key_;
+  AnsiString root_;    // the attachment folder of the installation
   AnsiString folder_;
 };
 

@@ -143,6 +143,33 @@ TEST_F(AnnexTest, KeysAndNamesStayInsideTheDocumentsFolder) {
   EXPECT_EQ(suite::annex::PlainFileName("C:\\docs\\\x81\x5C.txt"), "\x81\x5C.txt");  // a backslash as second byte
 }
 
+TEST_F(AnnexTest, RowsWhoseNamesLeadOutOfTheFolderAreRefusedAndNothingIsDeleted) {
+  Run("Y4||5101", {{"btnAdd", folder.Write("in/a.txt", "a")}});
+  auto store = suite::annex::TAttachmentStore(database, folder / "server/", {"DEMO", "VORN74", "Y4||5101", ""});
+  const AnsiString victim = folder.Write("victim.txt", "keep me");
+  std::filesystem::create_symlink(std::filesystem::path(victim), std::filesystem::path(store.Folder() + "link.txt"));
+  // Rows as a client's statements may write them: a climbing name, an absolute one, a link out.
+  const AnsiString climbing = "../../../../../victim.txt";
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(store.Folder() + climbing)));
+  const AnsiString names[] = {climbing, victim, "link.txt"};
+  {
+    suite::appserver::TSqlDatabase db(database, suite::appserver::TSqlDatabase::dmReadWrite);
+    for (const AnsiString& name : names)
+      db.Execute("INSERT INTO ATTACH (Parent, CompanyID, KeyValues, FileName) VALUES ('VORN74', 'DEMO', 'Y4||5101', '" +
+                 name + "')");
+  }
+  for (const AnsiString& name : names) {
+    xkv::DialogService().Reset();
+    Run("Y4||5101", {{"btnRemove", name}});
+    EXPECT_EQ(Errors(), 1u) << name;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(victim))) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::path(store.Folder() + "link.txt"))) << name;
+  }
+  EXPECT_EQ(Rows().size(), 4u) << "the refused rows stay";
+  EXPECT_NE(ErrorTexts().at(0).find("outside the attachment folder"), AnsiString::npos) << ErrorTexts().at(0);
+  EXPECT_EQ(folder.Read("victim.txt"), "keep me");
+}
+
 TEST_F(AnnexTest, AViewOnlyWindowOffersNoChanges) {
   AnsiString a = folder.Write("in/a.txt", "a");
   Run("Y4||5101", {{"btnAdd", a}});
