@@ -85,9 +85,6 @@ AnsiString LimitedTable(TSession& session, const AnsiString& areaText, AnsiStrin
   return session.Params().Get("BaseLimited") == "Y" ? tableName : AnsiString();
 }
 
-// Columns of a table, each with the values a user may use.
-using TColumnLimits = std::vector<std::pair<const TColumnInfo*, std::vector<Variant>>>;
-
 // The columns of the table that limit the user or a group of the user.
 TColumnLimits UserLimits(TSession& session, const AnsiString& tableName) {
   std::map<AnsiString, std::vector<Variant>> limits;  // column -> permitted values
@@ -155,6 +152,26 @@ Variant BaseLimitedValues(TSession& session, const AnsiString& areaText) {
   for (const auto& [c, permitted] : UserLimits(session, tableName))
     columns.push_back(xkv::VarArrayOf({Variant(c->Field.Name), xkv::VarArrayOf(permitted)}));
   return columns.empty() ? Variant::Null() : xkv::VarArrayOf(columns);
+}
+
+bool TSaveLimits::Permits(const std::function<AnsiString(const TColumnInfo&)>& textOf) const {
+  for (const auto& [column, permitted] : Columns) {
+    AnsiString text = xkv::TrimRight(textOf(*column));
+    bool found = false;
+    for (const Variant& v : permitted) found = found || xkv::TrimRight(v.ToStr()) == text;
+    if (!found) return false;
+  }
+  return true;
+}
+
+TSaveLimits SaveLimits(TSession& session, const AnsiString& table) {
+  static const std::pair<const char*, const char*> kAreas[] = {{"H11", "200571"}, {"D11", "200573"}, {"F11", "200575"}};
+  for (const auto& [areaText, code] : kAreas) {
+    AnsiString area;
+    AnsiString tableName = LimitedTable(session, areaText, area);
+    if (!tableName.empty() && SameText(tableName, table)) return {UserLimits(session, tableName), code};
+  }
+  return {};
 }
 
 }  // namespace suite::appserver

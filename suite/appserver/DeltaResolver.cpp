@@ -2,6 +2,7 @@
 #include "suite/appserver/DeltaResolver.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "suite/appserver/ApplyLog.h"
+#include "suite/appserver/BaseLimits.h"
 #include "suite/appserver/HostMessages.h"
 
 namespace suite::appserver {
@@ -27,6 +29,21 @@ const std::pair<const char*, const char*> kLockingStatuses[] = {{"Y", "200142"},
 AnsiString StatusOf(const AnsiString& text) {
   AnsiString s = xkv::Trim(text);
   return s.empty() ? AnsiString("N") : s;
+}
+
+// A row's key as the client names it: each key column's value padded with blanks to the column's
+// size, joined by "-".
+AnsiString PaddedKey(const TTableInfo& table, const std::vector<AnsiString>& keys,
+                     const std::function<AnsiString(size_t)>& valueOf) {
+  AnsiString key;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    AnsiString value = xkv::Trim(valueOf(i));
+    const TColumnInfo* c = table.Find(keys[i]);
+    if (c && c->Field.Type == xkv::ftString && static_cast<int>(value.size()) < c->Field.Size)
+      value.append(static_cast<size_t>(c->Field.Size) - value.size(), ' ');
+    key += (i ? "-" : "") + value;
+  }
+  return key;
 }
 
 // A refused change.
@@ -408,6 +425,7 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         if (!t.StatusField.empty() && status != "N")
           Refuse("新单据须为未审核状态, 审核须经审核交易", ueNoRight, c.Context("INSERT"));
         CheckSignOffColumns(c, nullptr, {});
+        CheckLimits(c, nullptr, t.MasterKeys, {}, "INSERT");
         Values values = c.NewValues();
         c.StampInsert(values);
         if (session_.IsSeq) Number(c, values);
@@ -424,8 +442,9 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
       }
       case xkv::ukModify: {
         std::vector<Variant> oldKeys = c.OldKeys(t.MasterKeys, {});
-        Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE",
-                               {t.StatusField, t.ConfirmDateField, t.ConfirmerField, t.SignOffField});
+        std::vector<AnsiString> read = LimitColumns(t.MasterTable);
+        read.insert(read.end(), {t.StatusField, t.ConfirmDateField, t.ConfirmerField, t.SignOffField});
+        Stored stored = c.Load(t.MasterKeys, oldKeys, "UPDATE", read);
         const AnsiString storedStatus = StatusOf(stored.Text(t.StatusField));
         status = storedStatus;
         bool statusChanges = c.Gives(t.StatusField) && StatusOf(c.GivenText(t.StatusField)) != status;
@@ -437,6 +456,8 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         bool edits = !statusChanges || c.ChangesBesides({t.StatusField, nestedField}) || LinesEdited(nested, status);
         if (edits) CheckUnlocked(c, storedStatus, oldKeys, "UPDATE");
         CheckSignOffColumns(c, &stored, oldKeys);
+        CheckStoredLines(c, oldKeys, "UPDATE");
+        CheckLimits(c, &stored, t.MasterKeys, {}, "UPDATE");
         if (edits && !rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
           Refuse(TServerRights::Refusal(TServerRights::raModify), ueNoRight, c.Context("UPDATE"));
         c.CheckFlag(true, "UPDATE");
@@ -449,10 +470,14 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
       }
       case xkv::ukDelete: {
         keys = c.OldKeys(t.MasterKeys, {});
-        Stored stored = c.Load(t.MasterKeys, keys, "DELETE", {t.StatusField});
+        std::vector<AnsiString> read = LimitColumns(t.MasterTable);
+        read.push_back(t.StatusField);
+        Stored stored = c.Load(t.MasterKeys, keys, "DELETE", read);
         if (!rights.Can(TServerRights::raDelete, stored.Creator, stored.Group))
           Refuse(TServerRights::Refusal(TServerRights::raDelete), ueNoRight, c.Context("DELETE"));
         CheckUnlocked(c, StatusOf(stored.Text(t.StatusField)), keys, "DELETE");
+        CheckStoredLines(c, keys, "DELETE");
+        CheckLimits(c, &stored, t.MasterKeys, {}, "DELETE");
         c.CheckFlag(false, "DELETE");
         // A document goes whole or not at all: a refused line refuses the delete.
         std::vector<Variant> lineErrors;
@@ -473,6 +498,7 @@ void TDeltaResolver::ApplyMaster(int index, const Variant& delta, std::vector<Va
         status = StatusOf(stored.Text(t.StatusField));
         if (xkv::VarIsEmpty(nested)) break;
         CheckUnlocked(c, status, keys, "UPDATE");
+        CheckStoredLines(c, keys, "UPDATE");
         if (!rights.Can(TServerRights::raModify, stored.Creator, stored.Group))
           Refuse(TServerRights::Refusal(TServerRights::raModify), ueNoRight, c.Context("UPDATE"));
         break;
@@ -533,6 +559,61 @@ bool TDeltaResolver::SignOffStep(const Stored& stored, const AnsiString& state, 
   return st.Step();
 }
 
+const TSaveLimits& TDeltaResolver::Limits(const AnsiString& table) {
+  auto found = limits_.find(xkv::UpperCase(table));
+  if (found == limits_.end()) found = limits_.emplace(xkv::UpperCase(table), SaveLimits(session_, table)).first;
+  return found->second;
+}
+
+std::vector<AnsiString> TDeltaResolver::LimitColumns(const AnsiString& table) {
+  std::vector<AnsiString> names;
+  for (const auto& [column, permitted] : Limits(table).Columns) names.push_back(column->Field.Name);
+  return names;
+}
+
+void TDeltaResolver::CheckLimits(const Change& c, const Stored* stored, const std::vector<AnsiString>& keys,
+                                 const std::vector<Variant>& link, const char* verb) {
+  const TSaveLimits& limits = Limits(c.Table().Name());
+  auto textOf = [&](const TColumnInfo& column) {
+    const AnsiString& name = column.Field.Name;
+    return c.Gives(name) ? c.GivenText(name) : stored ? stored->Text(name) : AnsiString();
+  };
+  if (limits.Columns.empty() || limits.Permits(textOf)) return;
+  AnsiString key = PaddedKey(c.Table(), keys, [&](size_t i) {
+    if (i < link.size()) return link[i].ToStr();
+    return (c.Gives(keys[i]) ? c.NewOf(keys[i]) : c.OldOf(keys[i])).ToStr();
+  });
+  Refuse(MessageText(session_.Writer(), "E", limits.MessageCode, {"\r\n\r\n" + key}), ueNoRight, c.Context(verb));
+}
+
+void TDeltaResolver::CheckStoredLines(const Change& c, const std::vector<Variant>& masterKeys, const char* verb) {
+  const TProgramTables& t = session_.Tables();
+  if (!t.HasDetail() || Limits(t.DetailTable).Columns.empty()) return;
+  const TSaveLimits& limits = Limits(t.DetailTable);
+  const TTableInfo& table = session_.Table(t.DetailTable);
+  AnsiString keys, link;
+  for (size_t i = 0; i < t.DetailKeys.size(); ++i) keys += (i ? ", " : "") + QuoteName(t.DetailKeys[i]);
+  for (size_t i = 0; i < t.MasterKeys.size(); ++i) link += (i ? " AND " : "") + QuoteName(t.DetailKeys[i]) + " = ?";
+  AnsiString sql = "SELECT " + keys;
+  for (const auto& [column, permitted] : limits.Columns) sql += ", " + QuoteName(column->Field.Name);
+  TSqlStatement st = session_.Writer().Prepare(sql + " FROM " + QuoteName(t.DetailTable) + " WHERE " + link +
+                                               " ORDER BY " + keys);
+  for (size_t i = 0; i < masterKeys.size(); ++i) st.Bind(static_cast<int>(i) + 1, masterKeys[i]);
+  AnsiString denied;
+  while (st.Step()) {
+    auto textOf = [&](const TColumnInfo& column) {
+      for (size_t i = 0; i < limits.Columns.size(); ++i)
+        if (limits.Columns[i].first == &column) return st.Text(static_cast<int>(t.DetailKeys.size() + i));
+      return AnsiString();
+    };
+    if (limits.Permits(textOf)) continue;
+    denied += (denied.empty() ? "" : "\r\n") +
+              PaddedKey(table, t.DetailKeys, [&](size_t i) { return st.Text(static_cast<int>(i)); });
+  }
+  if (!denied.empty())
+    Refuse(MessageText(session_.Writer(), "E", limits.MessageCode, {"\r\n\r\n" + denied}), ueNoRight, c.Context(verb));
+}
+
 bool TDeltaResolver::LinesEdited(const Variant& nested, const AnsiString& status) {
   const TProgramTables& t = session_.Tables();
   if (nested.IsEmpty()) return false;
@@ -562,13 +643,15 @@ void TDeltaResolver::ApplyDetails(int masterIndex, const Variant& nested, const 
           Values values = c.NewValues();
           for (size_t i = 0; i < masterKeys.size(); ++i) c.Set(values, t.DetailKeys[i], masterKeys[i]);
           if (!t.BodyStatusField.empty() && !c.Gives(t.BodyStatusField)) c.Set(values, t.BodyStatusField, Variant(status));
+          CheckLimits(c, nullptr, t.DetailKeys, masterKeys, "INSERT");
           c.StampInsert(values);
           c.Insert(values);
           break;
         }
         case xkv::ukModify: {
           std::vector<Variant> keys = c.OldKeys(t.DetailKeys, masterKeys);
-          Stored stored = c.Load(t.DetailKeys, keys, "UPDATE");
+          Stored stored = c.Load(t.DetailKeys, keys, "UPDATE", LimitColumns(t.DetailTable));
+          CheckLimits(c, &stored, t.DetailKeys, masterKeys, "UPDATE");
           c.CheckFlag(true, "UPDATE");
           Values values = c.NewValues();
           for (size_t i = 0; i < masterKeys.size(); ++i) c.Set(values, t.DetailKeys[i], masterKeys[i]);

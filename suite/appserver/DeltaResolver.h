@@ -20,10 +20,15 @@
 // its MODIFIER; a delta that changes COMPANY, CREATOR or USR_GROUP is refused. A document is deleted
 // whole or not at all: a refused line refuses it, and the error names that line. Detail rows take the
 // key of their master. With SetIsSeq on, a new master gets the next number in its last key field.
+// With base-data limits on, rows of an area's table must hold values the user may use, and a
+// document with a stored line the user may not use is neither changed nor deleted (BaseLimits.h).
 // Only columns of the tables are written (names from the table's schema, values bound); a text
 // longer than its column is refused.
 #pragma once
 
+#include <map>
+
+#include "suite/appserver/BaseLimits.h"
 #include "suite/appserver/Session.h"
 
 namespace suite::appserver {
@@ -70,6 +75,17 @@ private:
   // or its confirmation withdrawn. stored: nil for a new document.
   void CheckSignOffColumns(const Change& c, const Stored* stored, const std::vector<Variant>& keys);
   bool SignOffStep(const Stored& stored, const AnsiString& state, const std::vector<Variant>& keys);
+  // The base-data limits of a table for this user, read once per apply, and their columns' names.
+  const TSaveLimits& Limits(const AnsiString& table);
+  std::vector<AnsiString> LimitColumns(const AnsiString& table);
+  // A row the base-data limits keep from the user refuses the change, with the client's message
+  // (E 200573 for a line) naming the row by its key: its values once the change is made (given,
+  // else stored; stored nil for a new row). link: the master's key in front of a line's own.
+  void CheckLimits(const Change& c, const Stored* stored, const std::vector<AnsiString>& keys,
+                   const std::vector<Variant>& link, const char* verb);
+  // A document with a stored line the limits keep from the user is neither changed nor deleted
+  // (the client refuses it too); the message names every such line.
+  void CheckStoredLines(const Change& c, const std::vector<Variant>& masterKeys, const char* verb);
   // Whether the nested changes edit the lines beyond taking the master's new status.
   bool LinesEdited(const Variant& nested, const AnsiString& status);
   // The key of a detail line of the nested delta below its master's key ("D01"), naming it in a message.
@@ -81,6 +97,7 @@ private:
   std::vector<AnsiString> masterFields_;
   std::vector<AnsiString> detailFields_;
   int savepoint_ = 0;
+  std::map<AnsiString, TSaveLimits> limits_;
 };
 
 }  // namespace suite::appserver

@@ -1,6 +1,6 @@
 // What the stored documents and the user's data rights forbid, the server refuses whatever a client
 // sends, in-process and over the socket: changes of confirmed and void documents, confirm stamps and
-// sign-off states written by ordinary saves.
+// sign-off states written by ordinary saves, lines outside the user's base-data limits.
 #include <gtest/gtest.h>
 
 #include "suite/appserver/DeltaResolver.h"
@@ -105,6 +105,39 @@ TEST_P(StoredStateTest, ConfirmStampsAndSignOffStateAreNotWrittenByOrdinarySaves
                                                          {"TA009", "N"}, {"FLAG", 1.0}}))}),
             0)
       << Message();
+}
+
+TEST_P(StoredStateTest, LinesOutsideTheUsersBaseDataLimitsAreRefused) {
+  // DS, of G02, may use the departments D01 and D02 only in the settings' lines (ADMMI); 5101 has a
+  // line for D04 already, 5802 none.
+  auto line = [this](const char* type, const char* department) {
+    return xkv::DeltaChange(xkv::ukInsert, Variant(),
+                            Values(lines_, {{"MC001", "Y4"}, {"MC002", type}, {"MC003", department}, {"FLAG", 1.0}}));
+  };
+  const AnsiString refusal = "您没有以下单身资料的基础资料权限:\r\n\r\n";
+  const AnsiString lines = "SELECT group_concat(MC002 || MC003, ',') FROM (SELECT * FROM VORMC ORDER BY 1, 2, 3)";
+  const AnsiString before = Query(lines);
+  TServerClient ds = Connected("DS", "VORN74");
+  Variant setting = Document("5802", "MB002");
+  EXPECT_EQ(Apply(ds, {LinesOnly(setting, VarArrayOf({line("5802", "D05")}))}), ueNoRight);
+  EXPECT_EQ(Message(), refusal + "Y4-5802-D05   ");
+  EXPECT_EQ(Apply(ds, {Modify(Document("5101", "MB002"), {{"MB019", "改"}})}), ueNoRight);
+  EXPECT_EQ(Message(), refusal + "Y4-5101-D04   ") << "a stored line the user may not use";
+  EXPECT_EQ(Apply(ds, {Delete(Document("5101", "MB002"))}), ueNoRight);
+  EXPECT_EQ(Message(), refusal + "Y4-5101-D04   ");
+  EXPECT_EQ(Query(lines), before);
+
+  EXPECT_EQ(Apply(ds, {LinesOnly(setting, VarArrayOf({line("5802", "D01")}))}), 0) << Message();
+  ds = Connected("DS", "VORN74");
+  setting = Document("5802", "MB002");
+  const Variant moved = xkv::DeltaChange(xkv::ukModify, OldValues(ValueOf(setting, fields_, "qryBody")[0], lines_),
+                                         Values(lines_, {{"MC003", "D05"}, {"FLAG", 2.0}}));
+  EXPECT_EQ(Apply(ds, {LinesOnly(setting, VarArrayOf({moved}))}), ueNoRight);
+  EXPECT_EQ(Message(), refusal + "Y4-5802-D05   ");
+  // U01 has no limits.
+  TServerClient u01 = Connected("U01", "VORN74");
+  EXPECT_EQ(Apply(u01, {LinesOnly(Document("5102", "MB002"), VarArrayOf({line("5102", "D05")}))}), 0) << Message();
+  EXPECT_EQ(Query(lines), "5101D01,5101D02,5101D04,5102D05,5802D01");
 }
 
 INSTANTIATE_TEST_SUITE_P(InProcessAndSocket, StoredStateTest, ::testing::Values(false, true),
