@@ -182,6 +182,8 @@ public:
     if (!st.Step()) Refuse("资料已被其他用户删除", ueMissing, Context(verb));
     s.Flag = st.Value(0);
     s.Company = st.Text(1);
+    if (HasColumn("COMPANY") && !SameText(xkv::Trim(s.Company), session_.CompanyId()))
+      Refuse("资料属于公司 " + xkv::Trim(s.Company) + ", 不是连线的公司 " + session_.CompanyId(), ueNoRight, Context(verb));
     s.Creator = st.Text(2);
     s.Group = st.Text(3);
     for (size_t i = 0; i < columns.size(); ++i)
@@ -217,7 +219,11 @@ public:
     if (const TColumnInfo* c = table_.Find(column)) SetValue(values, c, v);
   }
 
+  // New rows are the connected company's: a delta that names another company is refused.
   void StampInsert(Values& values) const {
+    const AnsiString company = GivenText("COMPANY");
+    if (!company.empty() && !SameText(company, session_.CompanyId()))
+      Refuse("新资料须属于连线的公司 " + session_.CompanyId(), ueNoRight, Context("INSERT"));
     const AnsiString stamps[] = {session_.CompanyId(), session_.UserId(), session_.UserGroup()};
     for (size_t i = 0; i < 3; ++i) Set(values, kStampedOnInsert[i], stamps[i]);
   }

@@ -63,11 +63,22 @@ TSqlDatabase& TQueryProvider::Reader() {
   return *reader_;
 }
 
+AnsiString TQueryProvider::CompanyCondition(const AnsiString& table) {
+  if (!session_.Table(table).Find("COMPANY")) return {};
+  return QuoteName(table) + ".\"COMPANY\" = " + xkv::QuotedStr(session_.CompanyId());
+}
+
 AnsiString TQueryProvider::ComposeMaster(const AnsiString& where, const AnsiString& order, bool withOrder) {
   const TProgramTables& t = session_.Tables();
   AnsiString base = MasterSelect();
   AnsiString sql = base;
-  if (!xkv::Trim(where).empty()) sql += (HasTopLevelWhere(base) ? " AND (" : " WHERE (") + where + ")";
+  bool hasWhere = HasTopLevelWhere(base);
+  AnsiString company = CompanyCondition(t.MasterTable);
+  if (!company.empty()) {
+    sql += (hasWhere ? " AND " : " WHERE ") + company;
+    hasWhere = true;
+  }
+  if (!xkv::Trim(where).empty()) sql += (hasWhere ? " AND (" : " WHERE (") + where + ")";
   if (withOrder) {
     AnsiString keys = Qualified(t.MasterTable, t.MasterKeys, ", ");
     sql += " ORDER BY " + (xkv::Trim(order).empty() ? keys : order + ", " + keys);
@@ -83,6 +94,8 @@ AnsiString TQueryProvider::ComposeDetail() {
   for (size_t i = 0; i < t.MasterKeys.size(); ++i)
     link += (i ? " AND " : "") + QuoteName(t.DetailTable) + "." + QuoteName(t.DetailKeys[i]) + " = ?" +
             xkv::IntToStr(static_cast<int>(i) + 1);
+  AnsiString company = CompanyCondition(t.DetailTable);
+  if (!company.empty()) link += " AND " + company;
   return RewriteSql(base + (HasTopLevelWhere(base) ? " AND " : " WHERE ") + link + " ORDER BY " +
                     Qualified(t.DetailTable, t.DetailKeys, ", "));
 }

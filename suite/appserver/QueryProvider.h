@@ -5,7 +5,8 @@
 // inside the provider's own SELECT (SqlGuard's clause checks), placed into it, rewritten for SQLite
 // and prepared on the provider's own read-only connection, whose authorizer lets it read only the
 // program's tables. The master rows are read on demand, packet by packet, from one open cursor;
-// the detail rows of each master row are read by its key. Rows are written straight into the packet
+// the detail rows of each master row are read by its key. Rows of tables with a COMPANY column are
+// only the connected company's. Rows are written straight into the packet
 // in the encoded form (PacketRows.h). Every call stops when it runs longer than the settings'
 // QuerySeconds, and a cursor that would deliver more than QueryRows master rows fails instead of
 // delivering them.
@@ -54,6 +55,8 @@ private:
   };
 
   TSqlDatabase& Reader();
+  // Keeps the rows of a table with a COMPANY column to the connected company ('' for another table).
+  AnsiString CompanyCondition(const AnsiString& table);
   AnsiString ComposeMaster(const AnsiString& where, const AnsiString& order, bool withOrder);
   AnsiString ComposeDetail();
   Query Prepare(const AnsiString& where, const AnsiString& order);

@@ -92,9 +92,12 @@ public:
     bool confirm = r_.Action == "DO", unconfirm = r_.Action == "UNDO";
     if (!confirm && !unconfirm && (post || !r_.Action.empty())) Refuse(srBadRequest, {" (" + r_.Action + ")"});
 
+    bool ofCompany = s_.Table(t_.MasterTable).Find("COMPANY") != nullptr;
     TSqlStatement st = s_.Writer().Prepare("SELECT " + QuoteName(t_.StatusField) + ", FLAG, CREATOR, USR_GROUP FROM " +
-                                           QuoteName(t_.MasterTable) + " WHERE " + Where());
+                                           QuoteName(t_.MasterTable) + " WHERE " + Where() +
+                                           (ofCompany ? " AND COMPANY = ?" : ""));
     BindKeys(st, 1);
+    if (ofCompany) st.BindText(static_cast<int>(r_.Keys.size()) + 1, s_.CompanyId());
     if (!st.Step()) Refuse(srNoDocument, {Key()});
     AnsiString status = StatusOf(st.Text(0));
     double flag = st.IsNull(1) ? 0 : st.Float(1);

@@ -10,7 +10,7 @@
 // program whose tables, status columns and rights apply.
 //
 // Checks, in order: the user may use the program (as the application server's Connect decides);
-// the document exists; it is not void (for confirm and unconfirm); confirm needs it unconfirmed,
+// the document exists (among the request company's, when its table has a COMPANY column); it is not void (for confirm and unconfirm); confirm needs it unconfirmed,
 // unconfirm needs it confirmed; its FLAG is the one read; the user has the right for this document
 // (own, group or other, as POWER_DATA grants); the confirm date is a date. A confirm then sets the
 // status "Y", the confirm date, the confirmer, MODIFIER and MODI_DATE, and advances FLAG to

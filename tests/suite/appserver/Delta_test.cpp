@@ -270,6 +270,9 @@ TEST_F(DeltaTest, StampedColumnsCannotBeForged) {
   Variant forged = xkv::DeltaChange(
       xkv::ukInsert, Variant(),
       Values(fields_, {{"MB001", "Y4"}, {"MB002", "5901"}, {"CREATOR", "DS"}, {"USR_GROUP", "ADMIN"}, {"COMPANY", "X"}}));
+  EXPECT_EQ(FirstCode(Errors(c, VarArrayOf({forged}))), ueNoRight) << "another company";
+  forged = xkv::DeltaChange(xkv::ukInsert, Variant(),
+                            Values(fields_, {{"MB001", "Y4"}, {"MB002", "5901"}, {"CREATOR", "DS"}, {"USR_GROUP", "ADMIN"}}));
   Errors(c, VarArrayOf({forged}));
   ASSERT_EQ(errorCount_, 0);
   EXPECT_EQ(Query("SELECT CREATOR || USR_GROUP || COMPANY FROM VORMB WHERE MB002 = '5901'"), "U01G01DEMO");

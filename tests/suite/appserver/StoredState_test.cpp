@@ -1,10 +1,12 @@
 // What the stored documents and the user's data rights forbid, the server refuses whatever a client
 // sends, in-process and over the socket: changes of confirmed and void documents, confirm stamps and
-// sign-off states written by ordinary saves, lines outside the user's base-data limits.
+// sign-off states written by ordinary saves, lines outside the user's base-data limits, documents of
+// another company of the database.
 #include <gtest/gtest.h>
 
 #include "suite/appserver/DeltaResolver.h"
 #include "suite/appserver/SqlDatabase.h"
+#include "suite/appserver/StatusTransaction.h"
 #include "tests/suite/appserver/DocumentDeltas.h"
 
 using namespace suite::appserver;
@@ -138,6 +140,48 @@ TEST_P(StoredStateTest, LinesOutsideTheUsersBaseDataLimitsAreRefused) {
   TServerClient u01 = Connected("U01", "VORN74");
   EXPECT_EQ(Apply(u01, {LinesOnly(Document("5102", "MB002"), VarArrayOf({line("5102", "D05")}))}), 0) << Message();
   EXPECT_EQ(Query(lines), "5101D01,5101D02,5101D04,5102D05,5802D01");
+}
+
+TEST_P(StoredStateTest, EachCompanyReadsAndWritesOnlyItsOwnDocuments) {
+  // U05 works for DEMO2, whose rows the same database holds; its group gets every right.
+  TSqlDatabase(file_, TSqlDatabase::dmReadWrite)
+      .Execute("INSERT INTO ADMMH (MH001, MH002, MH003, MH004) VALUES "
+               "('G03', 'VORN74', 'Y,Y,Y,YYYYYYYYYYYY,YYYYYYY,YYYYYYY', ''), "
+               "('G03', 'INVN01', 'Y,Y,Y,YYYYYYYYYYYY,YYYYYYY,YYYYYYY', '')");
+  Connected("DS", "VORN74");
+  const Variant setting = Document("5801", "MB002");
+  const AnsiString before = Query("SELECT MB019 || '/' || FLAG FROM VORMB WHERE MB002 = '5801'");
+
+  TServerClient u05 = Connected("U05", "VORN74", "DEMO2", "DEMO2");
+  EXPECT_EQ(xkv::ProtocolCount(Rows(packet_), "rows"), 0) << "DEMO's settings are not DEMO2's";
+  EXPECT_EQ(u05.Call("GetRecCount").AsInteger(), 0);
+  EXPECT_EQ(Apply(u05, {Modify(setting, {{"MB019", "改"}})}), ueNoRight);
+  EXPECT_EQ(Apply(u05, {Delete(setting)}), ueNoRight);
+  auto added = [this](const char* type, const std::map<AnsiString, Variant>& more) {
+    std::map<AnsiString, Variant> values{{"MB001", "Y4"}, {"MB002", type}, {"MB003", "9101"}, {"FLAG", 1.0}};
+    values.insert(more.begin(), more.end());
+    return xkv::DeltaChange(xkv::ukInsert, Variant(), Values(fields_, values));
+  };
+  EXPECT_EQ(Apply(u05, {added("5901", {{"COMPANY", "DEMO"}})}), ueNoRight);
+  EXPECT_EQ(Query("SELECT MB019 || '/' || FLAG FROM VORMB WHERE MB002 = '5801'"), before);
+  EXPECT_EQ(Query("SELECT count(*) FROM VORMB WHERE MB002 = '5901'"), "0");
+
+  // Its own setting is stored as DEMO2's, and only DEMO2 reads it.
+  EXPECT_EQ(Apply(u05, {added("5901", {})}), 0) << Message();
+  EXPECT_EQ(Query("SELECT COMPANY FROM VORMB WHERE MB002 = '5901'"), "DEMO2");
+  Connected("U05", "VORN74", "DEMO2", "DEMO2");
+  EXPECT_EQ(xkv::ProtocolCount(Rows(packet_), "rows"), 1);
+  Connected("DS", "VORN74");
+  EXPECT_EQ(xkv::ProtocolCount(Rows(packet_), "rows"), 4);
+
+  // Nor does the transaction server confirm another company's document.
+  Variant detail = VarArrayOf({"", "N", "DO", "5101", "20240115001", "1", "", "20240301", "INVN01"});
+  Variant request = VarArrayOf({"TXNINVN01", "DEMO2", "S", "U05", "", detail, "936", "936", false, Variant()});
+  TStatusResult result = RunStatusTransaction(file_, request, VarArrayOf({"Tranzor.TxnManager", "INVN01"}), true);
+  EXPECT_EQ(result.ErrorCode, "200140");
+  EXPECT_EQ(Row("20240115001"), "N/1.0/一号线领料/NN");
+  // A company the database does not hold is refused at Connect.
+  EXPECT_EQ(TServerClient(NewServer()).Connect("U05", "VORN74", "ACME", "ACME"), crWrongCompany);
 }
 
 INSTANTIATE_TEST_SUITE_P(InProcessAndSocket, StoredStateTest, ::testing::Values(false, true),
