@@ -204,6 +204,10 @@ bool TfrmDouble::MapSignOffRequest(TSignOffRequest& Request) {
       rows, Brokers->ServerParams->Values("M11_TABLE"), Brokers->ServerParams->Values("D11_TABLE"),
       [dm](bool Head, const AnsiString& Name) { return (Head ? dm->cdsMain : dm->cdsBody1)->FindField(Name); },
       autoKeyField, NewDocNo);
+  if (!Request.Mapping.Unlisted.empty()) {
+    Brokers->ShowMsg("E", "200128", {" (" + Request.Mapping.Unlisted + ": \";\")"});
+    return false;
+  }
   ResultValue = Request.Mapping.Fields;
   return true;
 }

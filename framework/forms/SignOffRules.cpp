@@ -159,7 +159,9 @@ TSignOffMapping MapSignOffFields(const Variant& Rows, const AnsiString& HeadTabl
     if (field) {
       AnsiString letter = IsNumericField(field) ? "N" : "C";
       bool newNumber = field == AutoKeyField;
-      mapping.Values += column + "," + letter + "," + (newNumber ? NewDocNo : field->AsString()) + ";";
+      const AnsiString value = newNumber ? NewDocNo : field->AsString();
+      if (value.find(';') == AnsiString::npos) mapping.Values += column + "," + letter + "," + value + ";";
+      else if (mapping.Unlisted.empty()) mapping.Unlisted = field->FieldName();
       tag += "," + letter + "," + column;
       entry = {field->FieldName(), newNumber ? Variant(NewDocNo) : field->Value()};
     }

@@ -67,6 +67,9 @@ using TMappedFieldLookup = std::function<xkv::TField*(bool Head, const AnsiStrin
 
 struct TSignOffMapping {
   AnsiString Values;  // per found field: column "," kind letter "," value ";"
+  // The first field whose value holds the list's entry separator ";", which the list cannot carry
+  // (Values then leaves it out); '' when every value could be listed.
+  AnsiString Unlisted;
   AnsiString Tags;    // per mapped row "M;"/"D;" field [, kind letter, column], joined by "||"
   Variant Fields;     // [0..1, 0..k-1]: row 0 field names, row 1 values; Unassigned without rows
 };

@@ -157,6 +157,17 @@ TEST(SignOffRequestTest, MappedFieldsGiveValuesTagsAndTheFieldMapping) {
   EXPECT_EQ(m.Fields.At({1, 2}), Variant(7));
   EXPECT_TRUE(m.Fields.At({0, 4}).IsEmpty()) << "a row without a field leaves its column empty";
   EXPECT_TRUE(vorn::MapSignOffFields(VarArrayOf({}), "VORMB", "VORMC", doc.Lookup(), nullptr, "").Fields.IsEmpty());
+  EXPECT_TRUE(m.Unlisted.empty());
+}
+
+TEST(SignOffRequestTest, AValueThatWouldEndItsEntryIsNotListed) {
+  // A department code saved as ";Z,N,9" must not become a field of its own.
+  Document doc;
+  doc.body->FieldByName("MC003")->SetAsString(";Z,N,9");
+  Variant rows = VarArrayOf({MappedRow("MB001", "VORMB", "DocNature"), MappedRow("MC003", "VORMC", "Department")});
+  vorn::TSignOffMapping m = vorn::MapSignOffFields(rows, "VORMB", "VORMC", doc.Lookup(), nullptr, "");
+  EXPECT_EQ(m.Values, "DocNature,C,Y4;");
+  EXPECT_EQ(m.Unlisted, "MC003");
 }
 
 TEST(SignOffRequestTest, TheRequestHasFourteenElementsOrSixteenWithImages) {
