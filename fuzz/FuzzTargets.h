@@ -28,6 +28,7 @@ int FuzzQueryScheme(const std::uint8_t* data, std::size_t size);
 int FuzzSqlText(const std::uint8_t* data, std::size_t size);
 int FuzzDateNumber(const std::uint8_t* data, std::size_t size);
 int FuzzImportXml(const std::uint8_t* data, std::size_t size);
+int FuzzClientReply(const std::uint8_t* data, std::size_t size);
 
 struct TFuzzTargetEntry {
   const char* Name;   // its source file's name, its program's (fuzz_<Name>) and its corpus folder's
@@ -49,6 +50,7 @@ inline constexpr TFuzzTargetEntry kFuzzTargets[] = {
     {"SqlText", FuzzSqlText},
     {"DateNumber", FuzzDateNumber},
     {"ImportXml", FuzzImportXml},
+    {"ClientReply", FuzzClientReply},
 };
 
 }  // namespace fuzz

@@ -193,6 +193,8 @@ bool TdmRadical::ConnectServer() {
   {
     TOrkestelIniC settings;
     MIDAS->Key = settings.ServerKey;
+    MIDAS->MaxReplyBytes = settings.MaxReplyBytes;
+    MIDAS->MaxReplyValues = settings.MaxReplyValues;
     const Variant& servers = settings.ServerList;
     if (settings.ErrorText.empty() && servers.IsArray() && servers.HighBound(2) >= servers.LowBound(2)) {
       int first = servers.LowBound(2);
@@ -231,6 +233,8 @@ bool TdmRadical::ConnectLookupServer() {
   scLookUpData->Address = MIDAS->Address;
   scLookUpData->Port = MIDAS->Port;
   scLookUpData->Key = MIDAS->Key;
+  scLookUpData->MaxReplyBytes = MIDAS->MaxReplyBytes;
+  scLookUpData->MaxReplyValues = MIDAS->MaxReplyValues;
   if (!scLookUpData->Connected()) {
     if (IsLoopback(scLookUpData->Address)) scLookUpData->SetAppServer(xkv::CreateOleObjectV(progid::LookupServer));
     else scLookUpData->SetConnected(true);

@@ -44,6 +44,13 @@ bool IsTrueText(const AnsiString& s) {
   return false;
 }
 
+// A number of the section [Security]; the default when it is missing, no number or out of range.
+Int64 ReadBound(TIniFile& ini, const char* name, Int64 fallback, Int64 low, Int64 high) {
+  Int64 value = 0;
+  if (!TryStrToInt64(Trim(ini.ReadString("Security", name, "")), value) || value < low || value > high) return fallback;
+  return value;
+}
+
 bool OpenInstallationKey(TRegistry& reg) {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   return reg.OpenKeyReadOnly(kOrkestelRegistryKey);
@@ -100,6 +107,8 @@ bool TOrkestelIniC::ReadClientSettings() {
   UICodePage = SystemCodePage;
   SupportCallBack = false;
   ServerKey.clear();
+  MaxReplyBytes = xkv::kDefaultMaxReplyBytes;
+  MaxReplyValues = xkv::kDefaultMaxReplyValues;
   ServerList = Unassigned;
   WorkDLLPaths->Clear();
   UIMode = UIModeOf(UICodePage, SystemCodePage);
@@ -124,6 +133,10 @@ bool TOrkestelIniC::ReadClientSettings() {
   DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
   SupportCallBack = IsTrueText(ini.ReadString("Server Information", "SupportCallBack", "0"));
   ServerKey = ini.ReadString("Security", "Key", "");
+  MaxReplyBytes = static_cast<std::uint32_t>(
+      ReadBound(ini, "MaxReplyBytes", xkv::kDefaultMaxReplyBytes, 4096, xkv::kMaxFrameBytes));
+  MaxReplyValues = static_cast<std::uint64_t>(
+      ReadBound(ini, "MaxReplyValues", static_cast<Int64>(xkv::kDefaultMaxReplyValues), 1000, 1000000000));
   TaskMessageSettings = {ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1"),
                          ini.ReadString("TaskMessageCenter Setting", "CheckInterval", "1"),
                          ini.ReadString("TaskMessageCenter Setting", "PopupMsg", "1"),

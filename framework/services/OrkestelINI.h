@@ -8,6 +8,7 @@
 
 #include "platform/classes/Object.h"
 #include "platform/classes/StringList.h"
+#include "platform/db/SocketConnection.h"
 
 namespace vorn {
 
@@ -51,6 +52,10 @@ public:
   AnsiString IniFileName;
   Variant ServerList;         // [0..1, 0..n]: [0, i] host, [1, i] port
   AnsiString ServerKey;       // [Security] Key: the installation's key that socket servers ask for
+  // [Security] MaxReplyBytes and MaxReplyValues: what one reply of a socket server may make the
+  // client take (a value that is no number or out of range keeps the default).
+  std::uint32_t MaxReplyBytes = xkv::kDefaultMaxReplyBytes;
+  std::uint64_t MaxReplyValues = xkv::kDefaultMaxReplyValues;
   AnsiString ErrorText;       // kErrorNoRegistryKey, kErrorNoServer or empty
   AnsiString LangType;
   std::unique_ptr<xkv::TStringList> WorkDLLPaths;

@@ -17,14 +17,34 @@ std::string NewNonce() {
   return nonce;
 }
 
-std::string KeyProof(const AnsiString& key, const std::string& nonce, const AnsiString& serverName) {
-  std::string message = nonce + serverName;
+namespace {
+
+std::string Proof(const char* role, const AnsiString& key, const std::string& serverNonce,
+                  const std::string& clientNonce, const AnsiString& serverName) {
+  std::string message = std::string(role) + '\0' + serverNonce + clientNonce + serverName;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
             message.size(), digest, &length))
     throw EOleSysError("Cannot compute the key proof");
   return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+}  // namespace
+
+std::string ClientProof(const AnsiString& key, const std::string& serverNonce, const std::string& clientNonce,
+                        const AnsiString& serverName) {
+  return Proof("client", key, serverNonce, clientNonce, serverName);
+}
+
+std::string ServerProof(const AnsiString& key, const std::string& serverNonce, const std::string& clientNonce,
+                        const AnsiString& serverName) {
+  return Proof("server", key, serverNonce, clientNonce, serverName);
+}
+
+std::string PeerBytes(const Variant& value) {
+  bool isBytes = value.IsArray() && value.DimCount() == 1 && (value.VarType() & varTypeMask) == varByte;
+  return isBytes ? VarByteArrayBytes(value) : std::string();
 }
 
 bool SameProof(const std::string& a, const std::string& b) {

@@ -59,7 +59,7 @@ int ConnectTo(const addrinfo& a, int timeoutMs) {
 // The remote server object: every call is one request and one reply on the connection's socket.
 class TSocketAppServer : public IDispatch {
 public:
-  explicit TSocketAppServer(int fd) : fd_(fd) {}
+  TSocketAppServer(int fd, const TWireLimits& limits) : fd_(fd), limits_(limits) {}
   ~TSocketAppServer() override { Close(); }
 
   void Close() {
@@ -74,52 +74,42 @@ public:
     Variant reply;
     try {
       SendFrame(fd_, VarArrayOf({static_cast<int>(kind), name, VarArrayOf(args)}), buffer_);
-      if (!ReceiveFrame(fd_, reply, {}, buffer_)) throw EDatabaseError("The application server closed the connection");
+      if (!ReceiveFrame(fd_, reply, limits_, buffer_)) throw EDatabaseError("The application server closed the connection");
     } catch (const EDatabaseError& e) {
       close(fd_);
       fd_ = -1;
       throw EOleSysError("Application server call " + name + " failed: " + e.Message());
     }
-    return Unpack(reply, args);
-  }
-
-  // Reads a reply: the result with the var arguments written back, or the server's exception.
-  static Variant Unpack(const Variant& reply, VariantArgs& args) {
-    if (ProtocolPart(reply, 0, "reply").AsInteger() != rsOk)
-      throw EOleException(ProtocolPart(reply, 2, "reply").ToStr(), ProtocolPart(reply, 3, "reply").AsInteger(),
-                          ProtocolPart(reply, 1, "reply").ToStr());
-    const Variant& back = ProtocolPart(reply, 2, "reply");
-    int n = ProtocolCount(back, "arguments");
-    for (int i = 0; i < n && static_cast<size_t>(i) < args.size(); ++i) args[i] = back[back.LowBound(1) + i];
-    return ProtocolPart(reply, 1, "reply");
+    ShrinkBuffer();
+    return UnpackReply(reply, args);
   }
 
 private:
+  // A buffer that a large frame grew goes back to the system once the call is done.
+  void ShrinkBuffer() {
+    if (buffer_.capacity() > kKeptBufferBytes) std::string().swap(buffer_);
+  }
+
+  static constexpr size_t kKeptBufferBytes = 1024 * 1024;
   std::mutex mutex_;
   int fd_;
+  TWireLimits limits_;
   std::string buffer_;   // the frames of every call, sent and received
 };
 
-// Answers the server's challenge with the proof of the key and the server name, and reads the
-// server's answer; a refusal raises the server's exception, a broken exchange EDatabaseError.
-void Greet(int fd, const AnsiString& serverName, const AnsiString& key) {
+// Answers the server's challenge with a nonce of its own and the proof of the key and the server
+// name, and checks the server's proof in its answer; a refusal raises the server's exception, a
+// broken exchange or a server without the proof EDatabaseError.
+void Greet(int fd, const AnsiString& serverName, const AnsiString& key, const TWireLimits& limits) {
   Variant challenge;
-  VariantArgs none;
-  if (!ReceiveFrame(fd, challenge)) throw EDatabaseError("the server closed the connection");
-  if (ProtocolPart(challenge, 0, "challenge").ToStr() != kHelloMagic) {
-    TSocketAppServer::Unpack(challenge, none);
-    throw EDatabaseError("the server speaks another protocol");
-  }
-  if (ProtocolPart(challenge, 1, "challenge").AsInteger() != kProtocolVersion)
-    throw EDatabaseError("the server speaks protocol version " + ProtocolPart(challenge, 1, "challenge").ToStr());
-  const Variant& nonce = ProtocolPart(challenge, 2, "challenge");
-  if (!nonce.IsArray() || (nonce.VarType() & varTypeMask) != varByte || static_cast<size_t>(ProtocolCount(nonce, "nonce")) != kNonceBytes)
-    throw EDatabaseError("the server's challenge is malformed");
-  Variant proof = VarByteArray(KeyProof(key, VarByteArrayBytes(nonce), serverName));
-  SendFrame(fd, VarArrayOf({kHelloMagic, kProtocolVersion, serverName, proof}));
-  Variant reply;
-  if (!ReceiveFrame(fd, reply)) throw EDatabaseError("the server closed the connection");
-  TSocketAppServer::Unpack(reply, none);
+  if (!ReceiveFrame(fd, challenge, limits)) throw EDatabaseError("the server closed the connection");
+  const std::string serverNonce = ChallengeNonce(challenge);
+  const std::string clientNonce = NewNonce();
+  SendFrame(fd, VarArrayOf({kHelloMagic, kProtocolVersion, serverName, VarByteArray(clientNonce),
+                            VarByteArray(ClientProof(key, serverNonce, clientNonce, serverName))}));
+  Variant answer;
+  if (!ReceiveFrame(fd, answer, limits)) throw EDatabaseError("the server closed the connection");
+  CheckHelloAnswer(answer, key, serverNonce, clientNonce, serverName);
 }
 
 }  // namespace
@@ -140,6 +130,54 @@ TSocketConnection::~TSocketConnection() {
 }
 
 bool IsLoopback(const AnsiString& address) { return address == "127.0.0.1"; }
+
+TWireLimits TSocketConnection::ReplyLimits() const {
+  TWireLimits limits;
+  limits.MaxFrameBytes = MaxReplyBytes;
+  limits.MaxValues = MaxReplyValues;
+  return limits;
+}
+
+TWireLimits GreetingLimits(const TWireLimits& replies) {
+  TWireLimits limits = replies;
+  limits.MaxFrameBytes = 4096;
+  limits.MaxValues = 256;   // a byte array counts each byte
+  limits.MaxDepth = 4;
+  return limits;
+}
+
+Variant UnpackReply(const Variant& reply, VariantArgs& args) {
+  if (ProtocolPart(reply, 0, "reply").AsInteger() != rsOk)
+    throw EOleException(ProtocolPart(reply, 2, "reply").ToStr(), ProtocolPart(reply, 3, "reply").AsInteger(),
+                        ProtocolPart(reply, 1, "reply").ToStr());
+  const Variant& back = ProtocolPart(reply, 2, "reply");
+  int n = ProtocolCount(back, "arguments");
+  for (int i = 0; i < n && static_cast<size_t>(i) < args.size(); ++i) args[i] = back[back.LowBound(1) + i];
+  return ProtocolPart(reply, 1, "reply");
+}
+
+std::string ChallengeNonce(const Variant& challenge) {
+  VariantArgs none;
+  if (ProtocolPart(challenge, 0, "challenge").ToStr() != kHelloMagic) {
+    UnpackReply(challenge, none);
+    throw EDatabaseError("the server speaks another protocol");
+  }
+  if (ProtocolPart(challenge, 1, "challenge").AsInteger() != kProtocolVersion)
+    throw EDatabaseError("the server speaks protocol version " + ProtocolPart(challenge, 1, "challenge").ToStr());
+  std::string nonce = PeerBytes(ProtocolPart(challenge, 2, "challenge"));
+  if (nonce.size() != kNonceBytes) throw EDatabaseError("the server's challenge is malformed");
+  return nonce;
+}
+
+void CheckHelloAnswer(const Variant& answer, const AnsiString& key, const std::string& serverNonce,
+                      const std::string& clientNonce, const AnsiString& serverName) {
+  VariantArgs none;
+  UnpackReply(answer, none);
+  const bool hasProof = answer.DimCount() == 1 && answer.HighBound(1) - answer.LowBound(1) >= 3;
+  const std::string proof = hasProof ? PeerBytes(answer[answer.LowBound(1) + 3]) : std::string();
+  if (!SameProof(proof, ServerProof(key, serverNonce, clientNonce, serverName)))
+    throw EDatabaseError("the server did not prove the installation's key");
+}
 
 Variant TSocketConnection::DoConnect() {
   AnsiString where = Trim(Address).empty() ? Trim(Host) : Trim(Address);
@@ -164,9 +202,10 @@ Variant TSocketConnection::DoConnect() {
   SetTimeout(fd, SO_RCVTIMEO, ReceiveTimeout);
   SetTimeout(fd, SO_SNDTIMEO, ReceiveTimeout);
   KeepPacketHeap();
-  auto proxy = std::make_shared<TSocketAppServer>(fd);
+  TWireLimits limits = ReplyLimits();
+  auto proxy = std::make_shared<TSocketAppServer>(fd, limits);
   try {
-    Greet(fd, Trim(ServerName), Key);
+    Greet(fd, Trim(ServerName), Key, GreetingLimits(limits));
   } catch (const EDatabaseError& e) {
     throw EOleSysError("Application server " + target + " did not answer: " + e.Message());
   }

@@ -39,20 +39,25 @@
 //
 // Conversation (one server object per connection; the server speaks first, then one request at a
 // time):
-//   challenge server: [kHelloMagic, kProtocolVersion, Nonce]  Nonce: a byte array of kNonceBytes
-//                     fresh random bytes (PeerKey.h); a server that is full sends a failure reply
-//                     (below) instead and closes the connection
-//   hello     client: [kHelloMagic, kProtocolVersion, ServerName, Proof]  Proof: a byte array,
-//                     KeyProof(the installation's key, Nonce, ServerName)
-//             server: [0, ServerName, []] when the proof is right, it serves that name and made its
-//                     object; else a failure reply, and it closes the connection. Nothing else is
-//                     read from a client before its proof
+//   challenge server: [kHelloMagic, kProtocolVersion, ServerNonce]  ServerNonce: a byte array of
+//                     kNonceBytes fresh random bytes (PeerKey.h); a server that is full sends a
+//                     failure reply (below) instead and closes the connection
+//   hello     client: [kHelloMagic, kProtocolVersion, ServerName, ClientNonce, ClientProof]
+//                     ClientNonce: kNonceBytes fresh random bytes; ClientProof: a byte array,
+//                     ClientProof(the installation's key, ServerNonce, ClientNonce, ServerName)
+//             server: [0, ServerName, [], ServerProof] when the client's proof is right, it serves
+//                     that name and made its object; ServerProof(the key, ServerNonce, ClientNonce,
+//                     ServerName). Else a failure reply, and it closes the connection. Nothing else
+//                     is read from a client before its proof; a client sends no request before the
+//                     server's proof is right
 //   request   client: [InvokeKind, MemberName, Args]  Args: an array of the call's arguments
 //   reply     server: [0, Result, Args]   Args: the arguments as the callee left them (var parameters
 //                                         written back); the client copies them into its own
 //             server: [1, Source, Message, ErrorCode]  the call raised; Source is the source of an
 //                                         EOleException, else the class name of what was raised; the
 //                                         client raises EOleException(Message, ErrorCode, Source)
+// Each side reads the other's frames within its own caps (TWireLimits): the server those of its
+// settings, the client those of its connection (TSocketConnection).
 #pragma once
 
 #include <cstdint>
@@ -65,7 +70,7 @@ namespace xkv {
 
 constexpr std::uint32_t kMaxFrameBytes = 512u * 1024u * 1024u;
 constexpr const char* kHelloMagic = "XKV-APPSERVER";
-constexpr int kProtocolVersion = 2;
+constexpr int kProtocolVersion = 3;
 
 // What a receiver accepts of one frame, and how long it waits.
 struct TWireLimits {

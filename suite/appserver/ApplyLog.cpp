@@ -14,7 +14,9 @@ namespace {
 const char* const kCreate =
     "CREATE TABLE IF NOT EXISTS XKV_APPLY_LOG (USER_ID TEXT NOT NULL, APPLY_ID TEXT NOT NULL, "
     "DIGEST TEXT NOT NULL, ERROR_COUNT INTEGER NOT NULL, ERRORS BLOB NOT NULL, STAMP INTEGER NOT NULL, "
-    "PRIMARY KEY (USER_ID, APPLY_ID))";
+    "PRIMARY KEY (USER_ID, APPLY_ID)); "
+    "CREATE INDEX IF NOT EXISTS XKV_APPLY_LOG_STAMP ON XKV_APPLY_LOG (STAMP); "
+    "CREATE INDEX IF NOT EXISTS XKV_APPLY_LOG_USER_STAMP ON XKV_APPLY_LOG (USER_ID, STAMP)";
 
 // Tells two deltas apart; names are random, so no one can pick a delta to match another's digest
 // under the same name.
@@ -29,6 +31,12 @@ TApplyLog::TApplyLog(TSqlDatabase& db, int keepHours) : db_(db) {
   TSqlStatement st = db_.Prepare("DELETE FROM XKV_APPLY_LOG WHERE STAMP < ?");
   st.Bind(1, Variant(Now() - static_cast<xkv::Int64>(keepHours) * 3600));
   st.Step();
+}
+
+void TApplyLog::CheckId(const AnsiString& applyId) {
+  if (applyId.size() > kMaxApplyIdBytes)
+    throw xkv::EDatabaseError("The name of a save may be at most " + xkv::IntToStr(static_cast<int>(kMaxApplyIdBytes)) +
+                              " bytes long");
 }
 
 std::optional<TApplyResult> TApplyLog::Find(const AnsiString& user, const AnsiString& applyId, const Variant& delta) {
@@ -52,6 +60,12 @@ void TApplyLog::Record(const AnsiString& user, const AnsiString& applyId, const 
   st.Bind(5, xkv::VarByteArray(xkv::EncodeVariant(result.Errors)));
   st.Bind(6, Variant(Now()));
   st.Step();
+  TSqlStatement trim = db_.Prepare(
+      "DELETE FROM XKV_APPLY_LOG WHERE USER_ID = ?1 AND rowid NOT IN "
+      "(SELECT rowid FROM XKV_APPLY_LOG WHERE USER_ID = ?1 ORDER BY STAMP DESC, rowid DESC LIMIT ?2)");
+  trim.BindText(1, user);
+  trim.Bind(2, Variant(kMaxApplyResults));
+  trim.Step();
 }
 
 }  // namespace suite::appserver

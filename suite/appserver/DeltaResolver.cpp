@@ -19,6 +19,8 @@ namespace {
 using xkv::SameText;
 
 const char* const kStampedOnInsert[] = {"COMPANY", "CREATOR", "USR_GROUP"};
+// The modification stamp the clients write at every change of a row.
+const char* const kModifiedStamp = "MODI_DATE";
 // Columns a status change writes beside the status itself.
 const char* const kStampedOnEdit[] = {"FLAG", "MODIFIER", "MODI_DATE"};
 // Stored statuses that let a save change nothing of the document but an un-void, with the
@@ -175,7 +177,7 @@ public:
     AnsiString sql = "SELECT " + Column("FLAG") + ", " + Column("COMPANY") + ", " + Column("CREATOR") + ", " +
                      Column("USR_GROUP");
     for (const AnsiString& c : columns) sql += ", " + Column(c);
-    sql += " FROM " + QuoteName(table_.Name()) + " WHERE " + KeyCondition(keys);
+    sql += ", " + Column(kModifiedStamp) + " FROM " + QuoteName(table_.Name()) + " WHERE " + KeyCondition(keys);
     TSqlStatement st = session_.Writer().Prepare(sql);
     BindKeys(st, 1, keyValues);
     Stored s;
@@ -190,6 +192,11 @@ public:
       if (!columns[i].empty()) s.Texts[xkv::UpperCase(columns[i])] = xkv::Trim(st.Text(static_cast<int>(i) + 4));
     if (HasColumn("FLAG") && HasField("FLAG") && !OldOf("FLAG").IsEmpty() &&
         !(OldOf("FLAG").IsNull() ? s.Flag.IsNull() : !s.Flag.IsNull() && s.Flag.AsDouble() == OldOf("FLAG").AsDouble()))
+      Refuse("资料已被其他用户修改, 请重新查询后再保存", ueChanged, Context(verb));
+    // FLAG counts modulo 1000; the modification stamp tells a row saved exactly that often since.
+    if (HasColumn(kModifiedStamp) && HasField(kModifiedStamp) && !OldOf(kModifiedStamp).IsEmpty() &&
+        xkv::Trim(st.Text(static_cast<int>(columns.size()) + 4)) !=
+            xkv::Trim(OldOf(kModifiedStamp).IsNull() ? AnsiString() : OldOf(kModifiedStamp).ToStr()))
       Refuse("资料已被其他用户修改, 请重新查询后再保存", ueChanged, Context(verb));
     return s;
   }
@@ -355,6 +362,7 @@ TDeltaResolver::TDeltaResolver(TSession& session, std::vector<AnsiString> master
 
 Variant TDeltaResolver::Apply(const Variant& delta, int maxErrors, int& errorCount, const AnsiString& applyId) {
   session_.RequireAccepted();
+  TApplyLog::CheckId(applyId);
   std::vector<Variant> errors;
   int count = xkv::ProtocolCount(delta, "delta");
   TSqlTransaction transaction(session_.Writer());

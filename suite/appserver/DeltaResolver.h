@@ -8,7 +8,9 @@
 // Rows are found by their key as it was read. FLAG is the row version: a modify or delete of a row
 // of a table with a FLAG column must carry the FLAG that was read, a modify must advance it to
 // (old + 1) mod 1000, and one whose stored FLAG differs from the FLAG that was read is refused
-// (another client saved the row since), as is one whose row is gone. Rights are checked again here: add for new documents, modify or
+// (another client saved the row since), as is one whose row is gone. As FLAG wraps after 1000
+// saves, a change is refused too when the row's stored modification stamp (MODI_DATE) differs from
+// the one that was read. Rights are checked again here: add for new documents, modify or
 // delete of the stored document by its CREATOR and USR_GROUP; a change of detail lines counts as a
 // modify of its document. For a program with a status column, a new document is not confirmed, a
 // saved change of the status is only a void or un-void (with the void right; one that changes

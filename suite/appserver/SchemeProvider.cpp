@@ -8,6 +8,7 @@ namespace suite::appserver {
 namespace {
 
 constexpr size_t kNameBytes = 20;
+constexpr size_t kMaxSchemeBytes = 64 * 1024;
 
 const char* const kSchemeSelect =
     "SELECT NCONDITION, CREATOR, PROGRAMME, VCONDITION, ActivePage, CREATE_DATE FROM ADMCS "
@@ -63,6 +64,12 @@ bool TSchemeProvider::Exists(const AnsiString& program, const AnsiString& name) 
   return st.Step();
 }
 
+bool TSchemeProvider::ProgramExists(const AnsiString& program) {
+  TSqlStatement st = session_.Writer().Prepare("SELECT 1 FROM ADMMB WHERE MB001 = ?");
+  st.BindText(1, program);
+  return st.Step();
+}
+
 void TSchemeProvider::Load(const Variant& args) {
   AnsiString program;
   try {
@@ -111,6 +118,10 @@ AnsiString TSchemeProvider::Insert(const Variant& args) {
     AnsiString program;
     Owner(args, 1, 3, program);
     AnsiString name = ValidName(Item(args, 0));
+    if (!ProgramExists(program)) throw Refusal{"作业 " + program + " 不存在"};
+    AnsiString text = RawItem(args, 4);
+    if (text.size() > kMaxSchemeBytes)
+      throw Refusal{"查询方案长度不可大于" + xkv::IntToStr(static_cast<int>(kMaxSchemeBytes))};
     int page = xkv::StrToIntDef(Item(args, 5), -1);
     if (page < 0 || page > 2) throw Refusal{"查询方案的页次无效"};
     AnsiString replace = Item(args, 6);
@@ -122,7 +133,7 @@ AnsiString TSchemeProvider::Insert(const Variant& args) {
     st.BindText(1, name);
     st.BindText(2, session_.UserId());
     st.BindText(3, program);
-    st.BindText(4, RawItem(args, 4));
+    st.BindText(4, text);
     st.Bind(5, Variant(page));
     st.BindText(6, Item(args, 2).substr(0, 8));
     st.Step();

@@ -1,7 +1,8 @@
 // "pvdConSave": the saved query schemes of the connected user and a program (table ADMCS, fields
 // NCONDITION, CREATOR, PROGRAMME, VCONDITION, ActivePage, CREATE_DATE), with the server methods
 // that change them. A user reaches only the user's own schemes: every call must name the connected
-// user. The change methods answer an error text, '' when they succeeded.
+// user. A scheme is stored only for a program of the company (ADMMB) and holds at most 64 KiB of
+// conditions. The change methods answer an error text, '' when they succeeded.
 #pragma once
 
 #include "suite/appserver/Session.h"
@@ -29,6 +30,7 @@ public:
 private:
   AnsiString Owner(const Variant& args, int userIndex, int programIndex, AnsiString& program) const;
   bool Exists(const AnsiString& program, const AnsiString& name);
+  bool ProgramExists(const AnsiString& program);
 
   TSession& session_;
   AnsiString program_;

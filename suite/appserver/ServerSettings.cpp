@@ -22,6 +22,10 @@ struct NumberSetting {
 
 const NumberSetting kNumberSettings[] = {
     {"MaxConnections", &TServerSettings::MaxConnections, 1, 100000},
+    {"MaxGreetings", &TServerSettings::MaxGreetings, 1, 100000},
+    {"MaxGreetingsPerAddress", &TServerSettings::MaxGreetingsPerAddress, 1, 100000},
+    {"HelloSeconds", &TServerSettings::HelloSeconds, 1, 3600},
+    {"RefusalLogSeconds", &TServerSettings::RefusalLogSeconds, 1, 86400},
     {"MaxFrameBytes", &TServerSettings::MaxFrameBytes, 4096, 1024 * 1024 * 1024},
     {"MaxFrameValues", &TServerSettings::MaxFrameValues, 1000, 100000000},
     {"MaxNesting", &TServerSettings::MaxNesting, 8, 64},
@@ -29,6 +33,7 @@ const NumberSetting kNumberSettings[] = {
     {"IdleSeconds", &TServerSettings::IdleSeconds, 1, 86400},
     {"QuerySeconds", &TServerSettings::QuerySeconds, 1, 3600},
     {"QueryRows", &TServerSettings::QueryRows, 1, 100000000},
+    {"QueryTempMB", &TServerSettings::QueryTempMB, 1, 1024 * 1024},
     {"ApplyIdHours", &TServerSettings::ApplyIdHours, 1, 24 * 365},
 };
 

@@ -72,7 +72,8 @@ TSession::TSession(const AnsiString& databaseFile, TServerSettings settings)
     : file_(databaseFile), settings_(std::move(settings)), writer_(std::make_unique<TSqlDatabase>(databaseFile, TSqlDatabase::dmReadWrite)) {}
 
 std::unique_ptr<TSqlDatabase> TSession::OpenReader() const {
-  return std::make_unique<TSqlDatabase>(file_, TSqlDatabase::dmReadOnly);
+  return std::make_unique<TSqlDatabase>(file_, TSqlDatabase::dmReadOnly,
+                                        static_cast<Int64>(settings_.QueryTempMB) * 1024 * 1024);
 }
 
 void TSession::RequireAccepted() const {

@@ -64,7 +64,8 @@ public:
 
   const TServerSettings& Settings() const { return settings_; }
   TSqlDatabase& Writer() { return *writer_; }
-  // A new read-only connection to the same file.
+  // A new read-only connection to the same file; its temporary files hold at most the settings'
+  // QueryTempMB.
   std::unique_ptr<TSqlDatabase> OpenReader() const;
 
   // Checks ConnectParams [program, user, company, database, connect flag, program flag] and, when

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <malloc.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/db/Provider.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "suite/appserver/SqlDatabase.h"
 
 namespace suite::appserver {
 namespace {
@@ -30,9 +32,36 @@ constexpr int kFirstBackOffMs = 50;
 constexpr int kLastBackOffMs = 1000;
 // The greeting is small; before it is accepted a peer may send no more than this.
 constexpr std::uint32_t kMaxHelloBytes = 4096;
+// After a call whose request or reply was larger than this, the connection's buffer and the memory
+// the call freed go back to the system, so a connection keeps little while it waits.
+constexpr std::uint64_t kLargeCallBytes = 1024 * 1024;
+// How often the acceptor looks whether a summary of refused connections is due.
+constexpr int kSummaryCheckMs = 1000;
 
 xkv::Variant Failure(const AnsiString& source, const AnsiString& message, int code) {
   return xkv::VarArrayOf({static_cast<int>(xkv::rsFailed), source, message, code});
+}
+
+Variant TooManyConnections() {
+  return Failure("EOleSysError", "The application server is serving too many connections", 0);
+}
+
+// Answers a connection that is refused before it is served, without waiting for it.
+void SendRefusal(int fd) {
+  static const std::string frame = xkv::EncodeFrame(TooManyConnections());
+  send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+void GiveMemoryBack(std::string& buffer) {
+  std::string().swap(buffer);
+  malloc_trim(0);
+}
+
+AnsiString PeerAddress(const sockaddr_storage& peer, socklen_t length) {
+  char host[NI_MAXHOST] = "";
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
+    return "?";
+  return host;
 }
 
 Variant FailureOf(const xkv::Exception& e) {
@@ -109,14 +138,20 @@ int TSocketServer::Listen(const AnsiString& address, int port) {
 
 void TSocketServer::Run() {
   while (!stopping_) {
-    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    pollfd ready{listenFd_, POLLIN, 0};
+    int rc = poll(&ready, 1, kSummaryCheckMs);
+    LogRefusals(false);
+    if (rc == 0 || (rc < 0 && errno == EINTR)) continue;
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (fd < 0) {
       if (!Survive(errno)) break;
       continue;
     }
     if (backOffMs_) Report("accepting connections again");
     backOffMs_ = 0;
-    Admit(fd);
+    Admit(fd, PeerAddress(peer, length));
   }
 }
 
@@ -137,15 +172,23 @@ bool TSocketServer::Survive(int error) {
   return true;
 }
 
-void TSocketServer::Admit(int fd) {
+void TSocketServer::Admit(int fd, const AnsiString& address) {
   std::lock_guard<std::mutex> lock(mutex_);
   Reap();
-  if (stopping_ || active_ >= settings_.MaxConnections) {
-    if (!stopping_) {
-      Report("connection refused: " + xkv::IntToStr(active_) + " connections served already");
-      std::string frame = xkv::EncodeFrame(Failure("EOleSysError", "The application server is serving too many connections", 0));
-      send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    }
+  if (stopping_) {
+    close(fd);
+    return;
+  }
+  auto from = greetingFrom_.find(address);
+  const int fromAddress = from == greetingFrom_.end() ? 0 : from->second;
+  AnsiString refusal;
+  if (greeting_ >= settings_.MaxGreetings)
+    refusal = xkv::IntToStr(greeting_) + " connections are greeting already";
+  else if (fromAddress >= settings_.MaxGreetingsPerAddress)
+    refusal = xkv::IntToStr(fromAddress) + " connections from " + address + " are greeting already";
+  if (!refusal.empty()) {
+    Refused(refusal);
+    SendRefusal(fd);
     close(fd);
     return;
   }
@@ -153,10 +196,31 @@ void TSocketServer::Admit(int fd) {
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   timeval send{settings_.FrameSeconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
-  ++active_;
+  ++greeting_;
+  ++greetingFrom_[address];
   Connection& c = connections_.emplace_back();
   c.Fd = fd;
+  c.Address = address;
   c.Thread = std::thread([this, &c] { Handle(c); });
+}
+
+void TSocketServer::LeaveGreeting(Connection& c) {
+  if (!c.Greeting) return;
+  c.Greeting = false;
+  --greeting_;
+  if (--greetingFrom_[c.Address] <= 0) greetingFrom_.erase(c.Address);
+}
+
+bool TSocketServer::Promote(Connection& c) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  LeaveGreeting(c);
+  if (active_ >= settings_.MaxConnections) {
+    Refused(xkv::IntToStr(active_) + " connections served already");
+    return false;
+  }
+  ++active_;
+  c.Served = true;
+  return true;
 }
 
 void TSocketServer::Stop() {
@@ -170,6 +234,7 @@ void TSocketServer::Stop() {
     ending.splice(ending.end(), connections_);
   }
   for (Connection& c : ending) c.Thread.join();
+  LogRefusals(true);
 }
 
 void TSocketServer::Reap() {
@@ -188,7 +253,8 @@ void TSocketServer::Finish(Connection& c) {
   std::lock_guard<std::mutex> lock(mutex_);
   close(c.Fd);
   c.Fd = -1;
-  --active_;
+  LeaveGreeting(c);
+  if (c.Served) --active_;
   c.Done = true;
 }
 
@@ -196,10 +262,33 @@ void TSocketServer::Report(const AnsiString& line) const {
   if (log_) log_(line);
 }
 
-xkv::DispatchPtr TSocketServer::Hello(int fd) {
+void TSocketServer::Refused(const AnsiString& reason) {
+  std::lock_guard<std::mutex> lock(refusalMutex_);
+  const double now = MonotonicSeconds();
+  if (refusals_ == 0 && now >= quietUntil_) {
+    Report("connection refused: " + reason);
+    quietUntil_ = now + settings_.RefusalLogSeconds;
+    return;
+  }
+  ++refusals_;
+  lastRefusal_ = reason;
+}
+
+void TSocketServer::LogRefusals(bool all) {
+  std::lock_guard<std::mutex> lock(refusalMutex_);
+  const double now = MonotonicSeconds();
+  if (refusals_ == 0 || (!all && now < quietUntil_)) return;
+  Report("connection refused " + xkv::IntToStr(refusals_) + " more times within " +
+         xkv::IntToStr(settings_.RefusalLogSeconds) + " s; the last: " + lastRefusal_);
+  refusals_ = 0;
+  quietUntil_ = now + settings_.RefusalLogSeconds;
+}
+
+xkv::DispatchPtr TSocketServer::Hello(Connection& c) {
+  const int fd = c.Fd;
   xkv::TWireLimits limits = settings_.RequestLimits();
   limits.MaxFrameBytes = kMaxHelloBytes;
-  limits.IdleMs = limits.FrameMs;
+  limits.IdleMs = limits.FrameMs = settings_.HelloSeconds * 1000;
   const std::string nonce = xkv::NewNonce();
   xkv::SendFrame(fd, xkv::VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, xkv::VarByteArray(nonce)}));
   Variant hello;
@@ -210,10 +299,11 @@ xkv::DispatchPtr TSocketServer::Hello(int fd) {
     return nullptr;
   }
   AnsiString name = xkv::ProtocolPart(hello, 2, "hello").ToStr();
-  const Variant& proof = xkv::ProtocolPart(hello, 3, "hello");
-  bool isBytes = proof.IsArray() && proof.DimCount() == 1 && (proof.VarType() & xkv::varTypeMask) == xkv::varByte;
-  if (!isBytes || !xkv::SameProof(xkv::VarByteArrayBytes(proof), xkv::KeyProof(settings_.Key, nonce, name))) {
-    Report("connection refused: the client did not prove the installation's key");
+  const std::string clientNonce = xkv::PeerBytes(xkv::ProtocolPart(hello, 3, "hello"));
+  const std::string proof = xkv::PeerBytes(xkv::ProtocolPart(hello, 4, "hello"));
+  if (clientNonce.size() != xkv::kNonceBytes ||
+      !xkv::SameProof(proof, xkv::ClientProof(settings_.Key, nonce, clientNonce, name))) {
+    Refused("the client from " + c.Address + " did not prove the installation's key");
     xkv::SendFrame(fd, Failure("EOleSysError", "Access denied: the client did not prove the installation's key", 0));
     return nullptr;
   }
@@ -222,32 +312,43 @@ xkv::DispatchPtr TSocketServer::Hello(int fd) {
     xkv::SendFrame(fd, Failure("EOleSysError", "Invalid class string: this server does not serve " + name, 0));
     return nullptr;
   }
+  if (!Promote(c)) {
+    xkv::SendFrame(fd, TooManyConnections());
+    return nullptr;
+  }
   xkv::DispatchPtr object = it->second();
-  xkv::SendFrame(fd, xkv::VarArrayOf({static_cast<int>(xkv::rsOk), name, xkv::VarArrayOf({})}));
+  xkv::SendFrame(fd, xkv::VarArrayOf({static_cast<int>(xkv::rsOk), name, xkv::VarArrayOf({}),
+                                      xkv::VarByteArray(xkv::ServerProof(settings_.Key, nonce, clientNonce, name))}));
   return object;
 }
 
 void TSocketServer::Handle(Connection& c) {
   try {
-    Converse(c.Fd);
+    Converse(c);
   } catch (const std::exception&) {
     // A broken, oversized or silent connection ends here; the others go on.
   }
   Finish(c);
 }
 
-void TSocketServer::Converse(int fd) {
+void TSocketServer::Converse(Connection& c) {
+  const int fd = c.Fd;
   xkv::DispatchPtr object;
   try {
-    object = Hello(fd);
+    object = Hello(c);
   } catch (const xkv::Exception& e) {
     xkv::SendFrame(fd, FailureOf(e));
   }
   const xkv::TWireLimits limits = settings_.RequestLimits();
   std::string buffer;
   while (object && !stopping_ && xkv::ReceiveFrameBytes(fd, buffer, limits)) {
-    Reply reply = Answer(*object, buffer, limits);
-    xkv::SendFrame(fd, reply.Value, buffer, reply.Size);
+    bool large = buffer.size() > kLargeCallBytes;
+    {
+      Reply reply = Answer(*object, buffer, limits);
+      large = large || reply.Size > kLargeCallBytes;
+      xkv::SendFrame(fd, reply.Value, buffer, reply.Size);
+    }
+    if (large) GiveMemoryBack(buffer);
   }
 }
 

@@ -179,9 +179,11 @@ Variant TSqlStatement::Value(int c) const {
 
 // Connections.
 
-TSqlDatabase::TSqlDatabase(const AnsiString& fileName, TMode mode) : fileName_(fileName) {
+TSqlDatabase::TSqlDatabase(const AnsiString& fileName, TMode mode, Int64 tempBytes)
+    : tempCap_(tempBytes > 0 ? std::make_unique<TTempFileCap>(tempBytes) : nullptr), fileName_(fileName) {
   int flags = mode == dmReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  if (sqlite3_open_v2(fileName.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  const char* vfs = tempCap_ ? tempCap_->VfsName() : nullptr;
+  if (sqlite3_open_v2(fileName.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK) {
     AnsiString message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw xkv::EDatabaseError("Cannot open the database " + fileName + ": " + message);

@@ -2,9 +2,11 @@
 // cross this boundary as variants whose 8-bit texts are in the process code page.
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "platform/rtl/Variant.h"
+#include "suite/appserver/TempFileCap.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -64,8 +66,9 @@ class TSqlDatabase {
 public:
   enum TMode { dmReadWrite, dmReadOnly };
   // Opens an existing database file (dmReadWrite also creates it) in WAL mode with a busy time-out,
-  // with the functions of the SQL rewriter installed. Raises EDatabaseError when it cannot.
-  TSqlDatabase(const AnsiString& fileName, TMode mode);
+  // with the functions of the SQL rewriter installed. tempBytes > 0 caps what the connection's
+  // temporary files (the spill files of sorts, ...) may hold. Raises EDatabaseError when it cannot.
+  TSqlDatabase(const AnsiString& fileName, TMode mode, Int64 tempBytes = 0);
   TSqlDatabase(const TSqlDatabase&) = delete;
   TSqlDatabase& operator=(const TSqlDatabase&) = delete;
   ~TSqlDatabase();
@@ -87,6 +90,7 @@ public:
 
 private:
   static int Progress(void* self);
+  std::unique_ptr<TTempFileCap> tempCap_;   // outlives the connection
   sqlite3* db_ = nullptr;
   AnsiString fileName_;
   double deadline_ = 0;

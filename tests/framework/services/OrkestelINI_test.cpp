@@ -17,7 +17,7 @@ const char* const kClientIni =
     "[Server Information]\r\nSupportCallBack=yes\r\nComputerName= 10.0.0.1;srv2; \r\nServerPort=212\r\n"
     "[WorkDLLPath]\r\nP1=bin\r\nP2=\\lib\r\nP3=/opt/pkg\r\nP4=D:\\pkg\r\nP5=\r\n"
     "[TaskMessageCenter Setting]\r\nAutoCheckNewMsg=0\r\nCheckInterval=5\r\nPopupMsg=0\r\nLoginCheck=1\r\n"
-    "[Security]\r\nKey=6b3f0c\r\n";
+    "[Security]\r\nKey=6b3f0c\r\nMaxReplyBytes=8192\r\nMaxReplyValues=12x\r\n";
 
 std::vector<AnsiString> Lines(const xkv::TStringList& list) { return list.ToVector(); }
 
@@ -41,6 +41,8 @@ TEST_F(Installation, ClientSettingsAreReadFromTheClientFolder) {
   EXPECT_EQ(ini.DBMode, 2);
   EXPECT_TRUE(ini.SupportCallBack);
   EXPECT_EQ(ini.ServerKey, "6b3f0c");
+  EXPECT_EQ(ini.MaxReplyBytes, 8192u);
+  EXPECT_EQ(ini.MaxReplyValues, xkv::kDefaultMaxReplyValues) << "no number: the default";
   ASSERT_EQ(ini.ServerList.DimCount(), 2);
   ASSERT_EQ(ini.ServerList.HighBound(2), 1);  // two hosts, each followed by ";"
   EXPECT_EQ(ini.ServerList.At({0, 0}).AsString(), "10.0.0.1");
@@ -64,6 +66,7 @@ TEST_F(Installation, AMissingClientFileGivesTheDefaults) {
   EXPECT_EQ(ini.UICodePage, "936");
   EXPECT_FALSE(ini.SupportCallBack);
   EXPECT_EQ(ini.ServerKey, "");
+  EXPECT_EQ(ini.MaxReplyBytes, xkv::kDefaultMaxReplyBytes);
   EXPECT_EQ(ini.ServerList.At({0, 0}).AsString(), "127.0.0.1");
   EXPECT_EQ(ini.ServerList.At({1, 0}).AsInteger(), 211);
   EXPECT_EQ(ini.ServerList.HighBound(2), 0);

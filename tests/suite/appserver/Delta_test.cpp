@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "suite/appserver/DeltaResolver.h"
 #include "suite/appserver/SqlDatabase.h"
+#include "tests/suite/appserver/DocumentDeltas.h"
 #include "tests/suite/appserver/ServerFixture.h"
 
 using namespace suite::appserver;
@@ -176,6 +177,19 @@ TEST_F(DeltaTest, AChangeMustCarryItsFlagAndAdvanceIt) {
   Errors(again, VarArrayOf({wrapped}));
   EXPECT_EQ(errorCount_, 0);
   EXPECT_EQ(Query("SELECT MB019 || '/' || FLAG FROM VORMB WHERE MB002 = '5101'"), "wrapped/0.0");
+}
+
+TEST_F(DocumentDeltaTest, AStaleSaveAfterExactlyAThousandSavesByOthersIsRefused) {
+  UseSocket();
+  TServerClient stale = Connected("DS");
+  const Variant read = Document("20240115001");
+  // A thousand saves by others bring FLAG back to what was read; their modification stamp stays.
+  TSqlDatabase(file_, TSqlDatabase::dmReadWrite)
+      .Execute("UPDATE INVTA SET TA005 = 'theirs', MODI_DATE = '20261218120000123' WHERE TA002 = '20240115001'");
+  EXPECT_EQ(Apply(stale, {Modify(read, {{"TA005", "mine"}})}), ueChanged);
+  EXPECT_EQ(Row("20240115001"), "N/1.0/theirs/NN");
+  TServerClient fresh = Connected("DS");
+  EXPECT_EQ(Apply(fresh, {Modify(Document("20240115001"), {{"TA005", "mine"}})}), 0) << "read again, the save goes through";
 }
 
 TEST_F(DeltaTest, ARepeatedApplyIdAnswersTheFirstResultWithoutApplyingAgain) {

@@ -4,6 +4,7 @@
 // connection, and the server goes on serving others.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,7 +23,9 @@
 #include "platform/db/SocketConnection.h"
 #include "platform/db/WireFormat.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "suite/appserver/SocketServer.h"
+#include "suite/appserver/SqlDatabase.h"
 #include "tests/suite/appserver/ServerFixture.h"
 
 using namespace suite::appserver;
@@ -44,13 +47,27 @@ std::string Request(const AnsiString& method, const Variant& args, const std::st
   return bytes;
 }
 
+// The hello of a client with a fresh nonce and its proof of the key for that challenge.
+Variant ProvedHello(const AnsiString& key, const std::string& serverNonce, const AnsiString& name) {
+  std::string clientNonce = xkv::NewNonce();
+  return VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, name, xkv::VarByteArray(clientNonce),
+                     xkv::VarByteArray(xkv::ClientProof(key, serverNonce, clientNonce, name))});
+}
+
 // A client that writes frames by hand; it connects at once or when told to.
 bool IsFailure(const Variant& reply) { return !reply.IsArray() || reply[0].AsInteger() == xkv::rsFailed; }
 
 class RawClient {
 public:
-  explicit RawClient(int port, bool connectNow = true) : port_(port) {
+  // from: the loopback address the client connects from (127.0.0.1 when not given).
+  explicit RawClient(int port, bool connectNow = true, const char* from = nullptr) : port_(port) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (from) {
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      inet_pton(AF_INET, from, &a.sin_addr);
+      if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("bind");
+    }
     if (connectNow) Connect();
   }
   void Connect() {
@@ -80,8 +97,7 @@ public:
   bool Hello(const AnsiString& key = kTestKey) {
     std::string nonce = Challenge();
     if (nonce.empty()) return false;
-    xkv::SendFrame(fd_, VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, kAppServerProgId,
-                                    xkv::VarByteArray(xkv::KeyProof(key, nonce, kAppServerProgId))}));
+    xkv::SendFrame(fd_, ProvedHello(key, nonce, kAppServerProgId));
     return !IsFailure(Reply());
   }
   void SendBytes(const std::string& body) {
@@ -102,6 +118,53 @@ private:
   int port_;
   int fd_ = -1;
 };
+
+// A server that is no server of the installation: it listens on a free loopback port and runs the
+// given conversation with the one client that connects.
+class FakeServer {
+public:
+  explicit FakeServer(std::function<void(int fd)> conversation) {
+    listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listen_, 1) != 0 ||
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+      throw std::runtime_error("listen");
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this, conversation] {
+      int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      try {
+        conversation(fd);
+      } catch (const std::exception&) {
+        // The client left; the conversation ends.
+      }
+      close(fd);
+    });
+  }
+  ~FakeServer() {
+    thread_.join();
+    close(listen_);
+  }
+  int Port() const { return port_; }
+
+private:
+  int listen_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// The greeting of a server that holds the key: its challenge, then its proof in the answer.
+void GreetAsServer(int fd, const AnsiString& key) {
+  const std::string nonce = xkv::NewNonce();
+  xkv::SendFrame(fd, VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, xkv::VarByteArray(nonce)}));
+  Variant hello;
+  xkv::ReceiveFrame(fd, hello);
+  AnsiString name = hello[2].ToStr();
+  xkv::SendFrame(fd, VarArrayOf({static_cast<int>(xkv::rsOk), name, VarArrayOf({}),
+                                 xkv::VarByteArray(xkv::ServerProof(key, nonce, xkv::PeerBytes(hello[3]), name))}));
+}
 
 // Waits (at most 10 s) until the condition holds; answers whether it did.
 template <class F>
@@ -124,7 +187,7 @@ protected:
       log_.push_back(line);
     });
     AnsiString file = file_;
-    server_->Serve(kAppServerProgId, [file] { return std::make_shared<TAppServer>(file); });
+    server_->Serve(kAppServerProgId, [file, settings] { return std::make_shared<TAppServer>(file, settings); });
     port_ = server_->Listen("127.0.0.1", 0);
     acceptor_ = std::thread([this] { server_->Run(); });
   }
@@ -132,24 +195,30 @@ protected:
     server_->Stop();
     acceptor_.join();
   }
-  // A well-behaved client still connects and reads documents.
-  void ExpectOthersServed() {
+  // A connection component to the server (freed by the caller).
+  xkv::TSocketConnection* NewConnection() {
     auto* c = xkv::New<xkv::TSocketConnection>(nullptr);
     c->Address = "127.0.0.1";
     c->Port = port_;
     c->ServerName = kAppServerProgId;
     c->Key = kTestKey;
+    return c;
+  }
+  // A well-behaved client still connects and reads documents.
+  void ExpectOthersServed() {
+    xkv::TSocketConnection* c = NewConnection();
     TServerClient client(c->AppServer().AsDispatch());
     EXPECT_EQ(client.Connect("U01"), 0);
     EXPECT_EQ(xkv::ProtocolCount(Rows(client.Open("pvdMain")), "rows"), 4);
     c->Free();
   }
 
-  bool Logged(const std::string& text) {
+  bool Logged(const std::string& text) { return LinesLogged(text) > 0; }
+  int LinesLogged(const std::string& text) {
     std::lock_guard<std::mutex> lock(logMutex_);
-    for (const AnsiString& line : log_)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
+    int n = 0;
+    for (const AnsiString& line : log_) n += line.find(text) != std::string::npos;
+    return n;
   }
   void Restart(const TServerSettings& settings) {
     Stop();
@@ -234,9 +303,43 @@ TEST_F(HostileTest, ConnectionsOverTheCapAreRefusedUntilOneEnds) {
   EXPECT_TRUE(fourth.Hello());
 }
 
+TEST_F(HostileTest, PeersThatNeverGreetDoNotCrowdOutClientsThatProveTheKey) {
+  TServerSettings settings = KeyedSettings();
+  settings.MaxConnections = 4;
+  settings.MaxGreetings = 3;
+  settings.MaxGreetingsPerAddress = 2;
+  Restart(settings);
+  RawClient before(port_);
+  ASSERT_TRUE(before.Hello());
+  // Sockets that never greet, from one address: beyond its share each is refused at once.
+  std::vector<std::unique_ptr<RawClient>> mute;
+  int challenged = 0;
+  for (int i = 0; i < 40; ++i) {
+    mute.push_back(std::make_unique<RawClient>(port_, true, "127.0.0.3"));
+    challenged += !mute.back()->Challenge().empty();
+  }
+  EXPECT_EQ(challenged, 2);
+  // Clients that prove the key take the served share in full, beside the silent ones.
+  ExpectOthersServed();
+  std::vector<std::unique_ptr<RawClient>> served;
+  for (int i = 0; i < 3; ++i) {
+    served.push_back(std::make_unique<RawClient>(port_));
+    EXPECT_TRUE(served.back()->Hello()) << "served client " << i + 2;
+  }
+  before.SendBytes(Request("SvrData", VarArrayOf({}), {}));
+  EXPECT_FALSE(IsFailure(before.Reply())) << "the client served before the flood goes on";
+  mute.clear();
+  EXPECT_TRUE(Eventually([&] { return server_->ActiveConnections() == 4; }));
+  // Thirty-eight refusals make two lines: the first one, then their summary.
+  server_->Stop();
+  EXPECT_EQ(LinesLogged("connection refused"), 2);
+  EXPECT_EQ(LinesLogged("connection refused 37 more times"), 1);
+}
+
 TEST_F(HostileTest, UnfinishedFramesAndSilentConnectionsAreDropped) {
   TServerSettings settings = KeyedSettings();
   settings.FrameSeconds = 1;
+  settings.HelloSeconds = 1;   // the greeting's own time: a peer that never says hello is closed
   settings.IdleSeconds = 2;
   Restart(settings);
   RawClient mute(port_);   // takes the challenge, never says hello
@@ -255,6 +358,8 @@ TEST_F(HostileTest, UnfinishedFramesAndSilentConnectionsAreDropped) {
 TEST_F(HostileTest, AServerOutOfDescriptorsServesAgainOnceIdleSocketsClose) {
   TServerSettings settings = KeyedSettings();
   settings.MaxConnections = 1000;
+  settings.MaxGreetings = settings.MaxGreetingsPerAddress = 1000;
+  settings.HelloSeconds = 600;
   Restart(settings);
   rlimit saved{};
   getrlimit(RLIMIT_NOFILE, &saved);
@@ -286,7 +391,13 @@ TEST_F(HostileTest, AServerOutOfDescriptorsServesAgainOnceIdleSocketsClose) {
 
 TEST_F(HostileTest, OnlyAClientThatProvesTheKeyIsServed) {
   const AnsiString name = kAppServerProgId;
-  auto hello = [&](const Variant& proof) { return VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, name, proof}); };
+  const std::string mine = xkv::NewNonce();
+  auto hello = [&](const Variant& proof) {
+    return VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, name, xkv::VarByteArray(mine), proof});
+  };
+  auto proof = [&](const AnsiString& key, const std::string& serverNonce, const AnsiString& proved) {
+    return hello(xkv::VarByteArray(xkv::ClientProof(key, serverNonce, mine, proved)));
+  };
   struct Case {
     const char* What;
     std::function<Variant(const std::string& nonce)> FirstFrame;
@@ -295,18 +406,21 @@ TEST_F(HostileTest, OnlyAClientThatProvesTheKeyIsServed) {
       {"a call before any hello", [&](const std::string&) {
          return VarArrayOf({static_cast<int>(xkv::ikMethod), "Connect", VarArrayOf({Variant(u"VORN74"), Variant(u"DS")})});
        }},
-      {"a hello without a proof", [&](const std::string&) { return VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, name}); }},
+      {"a hello without a proof", [&](const std::string&) {
+         return VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, name, xkv::VarByteArray(mine)});
+       }},
+      {"a hello without a nonce", [&](const std::string& nonce) {
+         return VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, name, Variant(),
+                            xkv::VarByteArray(xkv::ClientProof(kTestKey, nonce, "", name))});
+       }},
       {"a proof that is no byte array", [&](const std::string&) { return hello(Variant(kTestKey)); }},
       {"the key itself", [&](const std::string&) { return hello(xkv::VarByteArray(kTestKey)); }},
-      {"a proof of a wrong key", [&](const std::string& nonce) {
-         return hello(xkv::VarByteArray(xkv::KeyProof("wrong key", nonce, name)));
-       }},
-      {"a proof of the empty key", [&](const std::string& nonce) { return hello(xkv::VarByteArray(xkv::KeyProof("", nonce, name))); }},
-      {"a proof for another challenge", [&](const std::string&) {
-         return hello(xkv::VarByteArray(xkv::KeyProof(kTestKey, xkv::NewNonce(), name)));
-       }},
-      {"a proof for another server name", [&](const std::string& nonce) {
-         return hello(xkv::VarByteArray(xkv::KeyProof(kTestKey, nonce, "PickwinS.Class1")));
+      {"a proof of a wrong key", [&](const std::string& nonce) { return proof("wrong key", nonce, name); }},
+      {"a proof of the empty key", [&](const std::string& nonce) { return proof("", nonce, name); }},
+      {"a proof for another challenge", [&](const std::string&) { return proof(kTestKey, xkv::NewNonce(), name); }},
+      {"a proof for another server name", [&](const std::string& nonce) { return proof(kTestKey, nonce, "PickwinS.Class1"); }},
+      {"the server's proof", [&](const std::string& nonce) {
+         return hello(xkv::VarByteArray(xkv::ServerProof(kTestKey, nonce, mine, name)));
        }},
   };
   std::set<std::string> nonces;
@@ -341,6 +455,152 @@ TEST_F(HostileTest, OnlyAClientThatProvesTheKeyIsServed) {
     c->Free();
   }
   ExpectOthersServed();
+}
+
+TEST_F(HostileTest, SaveNamesAreShortAndTheApplyLogKeepsFewResultsPerUser) {
+  xkv::TSocketConnection* c = NewConnection();
+  TServerClient queryOnly(c->AppServer().AsDispatch());
+  ASSERT_EQ(queryOnly.Connect("U03"), 0);
+  int errors = 0;
+  EXPECT_ANY_THROW(queryOnly.Apply("pvdMain", VarArrayOf({}), -1, errors, AnsiString(1 << 20, 'x')));
+  EXPECT_ANY_THROW(queryOnly.Apply("pvdMain", VarArrayOf({}), -1, errors, AnsiString(65, 'x')));
+  for (int i = 0; i < 105; ++i) queryOnly.Apply("pvdMain", VarArrayOf({}), -1, errors, AnsiString(60, 'a') + xkv::IntToStr(1000 + i));
+  EXPECT_EQ(Query("SELECT count(*) FROM XKV_APPLY_LOG WHERE length(APPLY_ID) > 64"), "0");
+  EXPECT_EQ(Query("SELECT count(*) FROM XKV_APPLY_LOG WHERE USER_ID = 'U03'"), "100");
+  EXPECT_EQ(Query("SELECT min(APPLY_ID) FROM XKV_APPLY_LOG"), AnsiString(60, 'a') + "1005") << "the oldest went";
+  c->Free();
+}
+
+TEST_F(HostileTest, SavedQuerySchemesAreCappedAndBelongToProgramsOfTheCompany) {
+  xkv::TSocketConnection* c = NewConnection();
+  TServerClient queryOnly(c->AppServer().AsDispatch());
+  ASSERT_EQ(queryOnly.Connect("U03"), 0);
+  auto save = [&](const AnsiString& name, const AnsiString& program, size_t bytes) {
+    return queryOnly.Call("InsertConTable", {VarArrayOf({name, "U03", "20240301", program, AnsiString(bytes, 'x'), 0, true})}).ToStr();
+  };
+  EXPECT_NE(save("filler", "VORN74", 12 * 1024 * 1024), "");
+  EXPECT_NE(save("filler", "VORN74", 64 * 1024 + 1), "");
+  EXPECT_NE(save("filler", "NOSUCH01", 10), "") << "a program the company does not have";
+  EXPECT_EQ(Query("SELECT count(*) FROM ADMCS WHERE CREATOR = 'U03'"), "0");
+  EXPECT_EQ(save("largest", "VORN74", 64 * 1024), "");
+  EXPECT_EQ(save("other", "INVN01", 10), "");
+  EXPECT_EQ(Query("SELECT count(*) FROM ADMCS WHERE CREATOR = 'U03'"), "2");
+  c->Free();
+}
+
+TEST_F(HostileTest, AClientTrustsOnlyAServerThatProvesTheKeyAndGivesAwayNoUsableProof) {
+  struct Case {
+    const char* What;
+    std::function<Variant(const std::string& nonce, const Variant& hello)> Answer;
+  };
+  const Case cases[] = {
+      {"an answer without a proof", [](const std::string&, const Variant& hello) {
+         return VarArrayOf({static_cast<int>(xkv::rsOk), hello[2], VarArrayOf({})});
+       }},
+      {"a proof of another key", [](const std::string& nonce, const Variant& hello) {
+         return VarArrayOf({static_cast<int>(xkv::rsOk), hello[2], VarArrayOf({}),
+                            xkv::VarByteArray(xkv::ServerProof("other", nonce, xkv::PeerBytes(hello[3]), hello[2].ToStr()))});
+       }},
+      {"the client's own proof sent back", [](const std::string&, const Variant& hello) {
+         return VarArrayOf({static_cast<int>(xkv::rsOk), hello[2], VarArrayOf({}), hello[4]});
+       }},
+  };
+  for (const Case& k : cases) {
+    Variant captured;
+    FakeServer fake([&](int fd) {
+      const std::string nonce = xkv::NewNonce();
+      xkv::SendFrame(fd, VarArrayOf({xkv::kHelloMagic, xkv::kProtocolVersion, xkv::VarByteArray(nonce)}));
+      xkv::ReceiveFrame(fd, captured);
+      xkv::SendFrame(fd, k.Answer(nonce, captured));
+      Variant request;
+      EXPECT_FALSE(xkv::ReceiveFrame(fd, request)) << k.What << ": the client sends nothing more";
+    });
+    xkv::TSocketConnection* c = NewConnection();
+    c->Port = fake.Port();
+    std::string message;
+    try {
+      c->SetConnected(true);
+    } catch (const xkv::EOleSysError& e) {
+      message = e.Message();
+    }
+    EXPECT_NE(message.find("did not prove the installation's key"), std::string::npos) << k.What << ": " << message;
+    EXPECT_FALSE(c->Connected());
+    c->Free();
+    // What the fake server got answers no challenge of the real one.
+    RawClient raw(port_);
+    ASSERT_FALSE(raw.Challenge().empty());
+    xkv::SendFrame(raw.Fd(), captured);
+    EXPECT_TRUE(IsFailure(raw.Reply())) << k.What;
+  }
+}
+
+TEST_F(HostileTest, AReplyMayNotMakeTheClientTakeMoreThanItsCaps) {
+  const std::string empties = std::string("\x40\x0c\x00\x01", 4) + Int32Bytes(0) + Int32Bytes(19999) + std::string(20000, '\0');
+  const std::uint32_t declared = 300u * 1024u * 1024u;
+  struct Case {
+    const char* What;
+    std::string Frame;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"many tiny values", Int32Bytes(static_cast<std::int32_t>(empties.size())) + empties, "too many values"},
+      {"a declared size over the cap", std::string(reinterpret_cast<const char*>(&declared), 4) + "\x20", "frame too large"},
+  };
+  for (const Case& k : cases) {
+    FakeServer fake([&](int fd) {
+      GreetAsServer(fd, kTestKey);
+      Variant request;
+      xkv::ReceiveFrame(fd, request);
+      xkv::SendEncodedFrame(fd, k.Frame);
+      Variant more;
+      xkv::ReceiveFrame(fd, more);
+    });
+    xkv::TSocketConnection* c = NewConnection();
+    c->Port = fake.Port();
+    c->MaxReplyValues = 10000;
+    TServerClient client(c->AppServer().AsDispatch());
+    std::string message;
+    try {
+      client.Call("SvrData");
+    } catch (const xkv::EOleSysError& e) {
+      message = e.Message();
+    }
+    EXPECT_NE(message.find(k.Message), std::string::npos) << k.What << ": " << message;
+    EXPECT_THROW(client.Call("SvrData"), xkv::EOleSysError) << k.What << ": the connection is closed";
+    c->Free();
+  }
+}
+
+TEST_F(HostileTest, AClientSortWritesNoMoreTemporaryFilesThanTheCap) {
+  suite::appserver::TSqlDatabase(file_, suite::appserver::TSqlDatabase::dmReadWrite)
+      .Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+               "INSERT INTO VORMB (MB001, MB002, MB019, UDF01, COMPANY) "
+               "SELECT 'ZZ', printf('%06d', i), hex(randomblob(100)), hex(randomblob(100)), 'DEMO' FROM n");
+  struct Case {
+    int TempMB;
+    bool Sorted;
+  };
+  for (const Case& k : {Case{1, false}, Case{64, true}}) {
+    TServerSettings settings = KeyedSettings();
+    settings.QueryTempMB = k.TempMB;
+    Restart(settings);
+    xkv::TSocketConnection* c = NewConnection();
+    TServerClient client(c->AppServer().AsDispatch());
+    ASSERT_EQ(client.Connect("U01"), 0);
+    std::string message;
+    int rows = 0;
+    try {
+      rows = xkv::ProtocolCount(Rows(client.Open("pvdMain", "", "VORMB.UDF01 DESC")), "rows");
+    } catch (const xkv::Exception& e) {
+      message = e.Message();
+    }
+    if (k.Sorted) {
+      EXPECT_EQ(rows, 10004) << message;
+    } else {
+      EXPECT_NE(message.find("full"), std::string::npos) << "a sort beyond 1 MiB of temporary files: " << message;
+    }
+    c->Free();
+  }
 }
 
 TEST(SocketServerKey, AServerWithoutAKeyDoesNotListen) {
