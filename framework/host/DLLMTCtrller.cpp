@@ -11,6 +11,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Module.h"
 
@@ -67,7 +68,16 @@ void TestHostVersion(const Variant& HostApp) {
 }
 
 TDLLMTCtrller::~TDLLMTCtrller() {
-  if (MainForm) CloseForm(0);
+  if (!MainForm) return;
+  if (!xkv::Application()->ModalLoopsAbove(MainForm)) {
+    CloseForm(0);
+    return;
+  }
+  // The host lets go of the program while one of its modal windows runs: the form keeps only its
+  // own handlers and is freed once those windows have ended as cancelled.
+  UnchainEvents();
+  TfrmRadical* form = MainForm;
+  xkv::Application()->AfterModalLoopsAbove(form, [form] { form->Free(); });
 }
 
 void TDLLMTCtrller::GetFormTitle(WideString& Title) {
@@ -78,6 +88,7 @@ WordBool TDLLMTCtrller::GetFormVisible() { return MainForm && MainForm->Visible(
 
 void TDLLMTCtrller::SetFormVisible(WordBool Value) {
   if (!MainForm) return;
+  if (Value != 0) RefuseFailedStart();
   MainForm->SetVisible(Value != 0);
   if (Value == 0 || !MainForm) return;
   if (MainForm->WindowState() == xkv::wsMinimized) MainForm->SetWindowState(xkv::wsNormal);
@@ -114,15 +125,33 @@ void TDLLMTCtrller::ChainEvents() {
   MainForm->OnClose = xkv::Bind(this, &TDLLMTCtrller::HandleFormClose);
 }
 
+void TDLLMTCtrller::UnchainEvents() {
+  if (!EventsChained()) return;
+  MainForm->OnShow = SavedOnShow;
+  MainForm->OnHide = SavedOnHide;
+  MainForm->OnDestroy = SavedOnDestroy;
+  MainForm->OnClose = SavedOnClose;
+}
+
+void TDLLMTCtrller::RefuseFailedStart() const {
+  if (!startError_.empty()) throw xkv::Exception(startError_);
+}
+
 Integer TDLLMTCtrller::StartProgram(const Variant& StartParams) {
   Integer result = -1;
-  if (!MainForm) {
-    versionAccepted_ = false;
-    CreateMainForm();
+  try {
+    if (!MainForm) {
+      versionAccepted_ = false;
+      CreateMainForm();
+    }
+    if (!versionAccepted_) AnnounceMainForm();
+    if (!EventsChained()) ChainEvents();
+    if (MainForm->StartFromHost(StartParams)) result = 0;
+  } catch (const xkv::Exception& e) {
+    startError_ = e.Message();
+    throw;
   }
-  if (!versionAccepted_) AnnounceMainForm();
-  if (!EventsChained()) ChainEvents();
-  if (MainForm->StartFromHost(StartParams)) result = 0;
+  startError_.clear();
   return result;
 }
 
@@ -143,7 +172,7 @@ Integer TDLLMTCtrller::SetStartParam(const Variant& Param) {
 }
 
 Integer TDLLMTCtrller::SetRightsAndMode(Integer Mode, Integer Rights, const Variant& ModeParam) {
-  if (!MainForm) return -1;
+  if (!MainForm || !startError_.empty()) return -1;
   for (const auto& [hostBit, maskBit] : kHostRights)
     if ((Rights & hostBit) == 0) MainForm->HostMask &= static_cast<THostOperations>(~(1u << maskBit));
   MainForm->EnableCommands();
@@ -155,6 +184,7 @@ Integer TDLLMTCtrller::SetRightsAndMode(Integer Mode, Integer Rights, const Vari
 
 void TDLLMTCtrller::RunModal(Variant& Value) {
   if (!MainForm) return;
+  RefuseFailedStart();
   MainForm->ShowModal();
   if (!MainForm) {
     Value = ReturnValue;
@@ -166,6 +196,14 @@ void TDLLMTCtrller::RunModal(Variant& Value) {
 
 void TDLLMTCtrller::CloseForm(Integer NoNotify) {
   if (!MainForm || MainForm->HasState(xkv::csDestroying)) return;
+  // Closed while one of its modal windows runs: those windows end as cancelled, and the form
+  // closes once they have returned.
+  if (xkv::Application()->ModalLoopsAbove(MainForm)) {
+    std::weak_ptr<bool> alive = alive_;
+    return xkv::Application()->AfterModalLoopsAbove(MainForm, [this, alive, NoNotify] {
+      if (!alive.expired()) CloseForm(NoNotify);
+    });
+  }
   if (NoNotify == 0) {
     xkv::TCloseAction action = xkv::caFree;
     HandleFormClose(MainForm, action);

@@ -2,6 +2,8 @@
 // form's events to the host and maps the host's rights and open modes onto the form.
 #pragma once
 
+#include <memory>
+
 #include "framework/host/DLLBaseCtrller.h"
 
 namespace vorn {
@@ -44,8 +46,15 @@ private:
   void AnnounceMainForm();
   bool EventsChained() const;
   void ChainEvents();
+  void UnchainEvents();
+  // Raises the error the last start met, if it failed: such a form is never shown.
+  void RefuseFailedStart() const;
   // The form whose host version test failed stays unannounced; a later start tests again.
   bool versionAccepted_ = false;
+  // The error of the last start that failed; empty once a start succeeded.
+  xkv::AnsiString startError_;
+  // Tells a close waiting for the form's modal windows whether this controller still exists.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Asks the host for DependencyVersion and applies the edition's rule; one box and an exception on

@@ -2,6 +2,7 @@
 #include "platform/ui/Application.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/rtl/CodePage.h"
@@ -424,14 +425,14 @@ bool TApplication::ProcessPosted() {
 
 void TApplication::ProcessMessages() {
   do {
-    while (ProcessPosted()) {
+    while (RunWaitingAction() || ProcessPosted()) {
     }
     PaintInvalidWindows();
   } while (!posted_.empty());
 }
 
 bool TApplication::HandleMessage() {
-  if (ProcessPosted()) return true;
+  if (RunWaitingAction() || ProcessPosted()) return true;
   if (input_.ProcessNext()) return true;
   PaintInvalidWindows();
   return !posted_.empty();
@@ -495,16 +496,19 @@ AnsiString FormTitle(TCustomForm* form) {
 }
 }  // namespace
 
-// The loop ends when the form's ModalResult is set (and its close is not refused) or the
-// application terminates. Input comes from posted messages, queued input, the form class's modal
-// driver, then the input pump; with none of them left it raises instead of waiting for ever.
+// The loop ends when the form's ModalResult is set (and its close is not refused), or as cancelled
+// when the application terminates or a form below the loop waits to close (AfterModalLoopsAbove).
+// Input comes from posted messages, queued input, the form class's modal driver, then the input
+// pump; with none of them left it raises instead of waiting for ever.
 void TApplication::RunModalLoop(TCustomForm* form) {
   HWND window = form->Handle();
+  const AnsiString className = form->ClassName();
+  const size_t depth = modalForms_.size();
   modalForms_.push_back(form);
   auto leave = [&] { modalForms_.erase(std::find(modalForms_.begin(), modalForms_.end(), form)); };
   try {
     while (true) {
-      if (terminated_) {
+      if (terminated_ || depth >= CancelledDepth()) {
         form->SetModalResult(mrCancel);
         break;
       }
@@ -512,11 +516,11 @@ void TApplication::RunModalLoop(TCustomForm* form) {
         form->CloseModal();
         if (form->ModalResult() != mrNone) break;
       }
-      if (!IsWindow(window)) throw EInvalidOperation(form->ClassName() + " was freed during its modal loop");
+      if (!IsWindow(window)) throw EInvalidOperation(className + " was freed during its modal loop");
       if (HandleMessage()) continue;
       if (const TModalDriver* driver = FindDriver(form->ClassType())) {
         (*driver)(form);
-        if (form->ModalResult() == mrNone && posted_.empty() && !input_.HasQueued())
+        if (form->ModalResult() == mrNone && depth < CancelledDepth() && posted_.empty() && !input_.HasQueued())
           throw EInputError("The modal driver of " + FormTitle(form) + " left it open without input");
         continue;
       }
@@ -532,7 +536,33 @@ void TApplication::RunModalLoop(TCustomForm* form) {
   leave();
 }
 
+void TApplication::AfterModalLoopsAbove(TCustomForm* form, std::function<void()> action) {
+  waiting_.push_back({form, std::move(action)});
+}
+
+size_t TApplication::CancelledDepth() const {
+  size_t depth = SIZE_MAX;
+  for (const WaitingAction& w : waiting_) depth = std::min(depth, w.form->ModalDepth());
+  return depth;
+}
+
+bool TApplication::RunWaitingAction() {
+  auto due = std::find_if(waiting_.begin(), waiting_.end(), [this](const WaitingAction& w) {
+    return !ModalLoopsAbove(w.form);
+  });
+  if (due == waiting_.end()) return false;
+  std::function<void()> action = std::move(due->action);
+  waiting_.erase(due);
+  try {
+    action();
+  } catch (...) {
+    HandleException(this);
+  }
+  return true;
+}
+
 void TApplication::FormDestroyed(TCustomForm* form) {
+  std::erase_if(waiting_, [form](const WaitingAction& w) { return w.form == form; });
   if (mainForm_ == form) mainForm_ = nullptr;
   ControlDestroyed(form);
 }

@@ -156,6 +156,12 @@ public:
   const std::vector<TCustomForm*>& ModalForms() const { return modalForms_; }
   // Runs the modal loop of a form that is shown and marked modal (used by ShowModal).
   void RunModalLoop(TCustomForm* form);
+  // Whether modal loops run above the form's own handlers: loops started after its creation.
+  bool ModalLoopsAbove(const TCustomForm* form) const { return modalForms_.size() > form->ModalDepth(); }
+  // For closing or freeing a form while modal loops run above it: those loops end as cancelled (and
+  // so does every modal loop started before the action has run); once they have returned, the
+  // message loop runs the action. It is dropped when the form is freed before.
+  void AfterModalLoopsAbove(TCustomForm* form, std::function<void()> action);
 
   // Messages posted to windows.
   void Post(HWND window, UINT msg, uintptr_t wparam, intptr_t lparam);
@@ -167,6 +173,15 @@ public:
 private:
   const TModalDriver* FindDriver(const TMetaClass* cls) const;
   bool ProcessPosted();
+  // Modal loops from this depth on end as cancelled: the lowest depth an action waits for.
+  size_t CancelledDepth() const;
+  // Runs one waiting action whose loops have all returned; false when there is none.
+  bool RunWaitingAction();
+
+  struct WaitingAction {
+    TCustomForm* form;
+    std::function<void()> action;
+  };
 
   struct Posted {
     HWND window;
@@ -187,6 +202,7 @@ private:
   std::map<const TMetaClass*, TModalDriver> drivers_;
   std::function<bool()> pump_;
   std::vector<TCustomForm*> modalForms_;
+  std::deque<WaitingAction> waiting_;
 };
 
 class TScreen : public TComponent {

@@ -74,7 +74,8 @@ TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
   SetBounds(Left(), Top(), 185, 41);
 }
 
-TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner), canvas_(new TCanvas) {
+TCustomForm::TCustomForm(TComponent* owner)
+    : TWinControl(owner), modalDepth_(Application()->ModalForms().size()), canvas_(new TCanvas) {
   SetState(csLoading);
   SetState(csReading);
   SetVisible(false);
@@ -258,6 +259,7 @@ void TCustomForm::Close() {
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     return;
   }
+  if (Application()->ModalLoopsAbove(this)) return Application()->AfterModalLoopsAbove(this, [this] { Close(); });
   if (!CloseQuery()) return;
   TCloseAction action = caHide;
   DoClose(action);
@@ -292,7 +294,10 @@ void TCustomForm::Release() { PostMessage(Handle(), CM_RELEASE, 0, 0); }
 
 void TCustomForm::WMClose(TMessage&) { Close(); }
 
-void TCustomForm::CMRelease(TMessage&) { Free(); }
+void TCustomForm::CMRelease(TMessage&) {
+  if (Application()->ModalLoopsAbove(this)) return Application()->AfterModalLoopsAbove(this, [this] { Free(); });
+  Free();
+}
 
 int TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || formState_.Contains(fsModal))

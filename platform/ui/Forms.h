@@ -53,13 +53,18 @@ public:
   void Hide() { SetVisible(false); }
   // CloseQuery and OnClose decide: caHide hides, caFree releases (freed by a posted message once the
   // running handler has returned), caMinimize minimizes; the main form terminates the application;
-  // a modal form gets mrCancel and its loop closes it.
+  // a modal form gets mrCancel and its loop closes it. While modal loops run above the form, they
+  // end as cancelled and the form closes once they have returned (see TApplication).
   void Close();
   virtual bool CloseQuery();
   // Shows the form and runs a nested loop until ModalResult is set (see TApplication).
   virtual int ShowModal();
-  // Frees the form by a posted message, after the running handler has returned.
+  // Frees the form by a posted message, after the running handler has returned (and after the modal
+  // loops above it, which end as cancelled).
   void Release();
+  // The number of modal loops that were running when the form was created: loops started later run
+  // above the form's own handlers.
+  size_t ModalDepth() const { return modalDepth_; }
 
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult v) { modalResult_ = v; }
@@ -142,6 +147,7 @@ private:
   friend class TApplication;
 
   TModalResult modalResult_ = mrNone;
+  size_t modalDepth_;
   TWindowState windowState_ = wsNormal;
   bool keyPreview_ = false;
   TPosition position_ = poDesigned;

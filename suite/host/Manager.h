@@ -27,6 +27,8 @@ class THostDatabase;
 
 // The product code the workbench reports.
 constexpr xkv::Integer kWorkbenchProductID = 1;
+// The interface version the host speaks by default, one the module of its own build accepts.
+constexpr xkv::Integer kHostInterfaceVersion = XKV_EDITION >= 9 ? 8000 : 7000;
 
 // Prints one line of what the host did.
 using THostPrinter = std::function<void(const xkv::AnsiString&)>;

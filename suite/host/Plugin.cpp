@@ -12,12 +12,11 @@
 namespace {
 
 constexpr const char* kManagerProgId = "VantorWorkCenter.Manager";
-constexpr xkv::Integer kInterfaceVersion = XKV_EDITION >= 9 ? 8000 : 7000;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) xkv::IDispatch* XkvCreateComObject(const char* progId) {
   if (!progId || !xkv::SameText(progId, kManagerProgId)) return nullptr;
-  return new suite::TManager(kInterfaceVersion, "",
+  return new suite::TManager(suite::kHostInterfaceVersion, "",
                              [](const xkv::AnsiString& line) { std::cout << xkv::AnsiToUtf8(line) << std::endl; });
 }

@@ -190,7 +190,7 @@ int Workbench::Run(std::istream& script) {
   // Posted messages (a released form, a posted close) run between the host's calls, as in its loop.
   while (!quit_ && Step()) xkv::Application()->ProcessMessages();
   xkv::Application()->SetInputPump(nullptr);
-  return 0;
+  return refused_ ? 1 : 0;
 }
 
 bool Workbench::Step() {
@@ -232,6 +232,7 @@ void Workbench::Result(const char* name, const xkv::Variant& value) {
 }
 
 void Workbench::HostEvent(xkv::Integer code, xkv::TObject*) {
+  if (code == vorn::hecCreated || code == vorn::hecDestroyed) announced_ = code == vorn::hecCreated;
   auto it = kEventNames.find(code);
   Print(std::string("event ") + (it != kEventNames.end() ? it->second : std::to_string(code)));
 }
@@ -240,7 +241,18 @@ xkv::Variant Workbench::StartParams(const Words& args) const {
   return xkv::VarArrayOf({args[0], args[1], args[2], 0, xkv::VarArrayOf({"workbench"})});
 }
 
-void Workbench::Start(const Words& args) { Result("StartProgram", controller_->StartProgram(StartParams(args))); }
+// A start that raises before the program was announced is refused (the host version, a missing
+// form class): the host closes the form it was left with and ends the run with the message.
+void Workbench::Start(const Words& args) {
+  try {
+    Result("StartProgram", controller_->StartProgram(StartParams(args)));
+  } catch (const xkv::Exception& e) {
+    if (announced_) throw;
+    Print("error " + e.Message());
+    controller_->CloseForm(1);
+    refused_ = quit_ = true;
+  }
+}
 
 void Workbench::Param(const Words& args) {
   std::string text;

@@ -10,6 +10,7 @@
 
 #include "framework/host/DLLBaseCtrller.h"
 #include "platform/ui/Forms.h"
+#include "suite/host/Manager.h"
 
 namespace xkv {
 struct TDescribedLine;
@@ -19,7 +20,7 @@ namespace suite {
 
 struct WorkbenchOptions {
   std::string library;                // path of VORN74C.so
-  xkv::Integer hostVersion = 8000;    // the Manager's DependencyVersion
+  xkv::Integer hostVersion = kHostInterfaceVersion;  // the Manager's DependencyVersion
 };
 
 class THostDatabase;
@@ -45,7 +46,8 @@ public:
 
   // Loads the library and creates the controller; false (with an error line) when that fails.
   bool Load();
-  // Runs the script until "quit" or its end; returns the process exit code.
+  // Runs the script until "quit", its end or a start the module refuses (1); returns the process
+  // exit code.
   int Run(std::istream& script);
 
   void HostEvent(xkv::Integer code, xkv::TObject* sender);
@@ -96,6 +98,8 @@ private:
   vorn::TDLLBaseController* controller_ = nullptr;
   std::unique_ptr<THostDatabase> database_;  // the installation's database, opened by the first sql
   bool quit_ = false;
+  bool announced_ = false;  // the controller's form was announced (hecCreated) and not yet destroyed
+  bool refused_ = false;    // the module refused to start: the run ends
   std::string rest_;  // the current line after its command word, as typed
 };
 

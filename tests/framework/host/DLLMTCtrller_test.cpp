@@ -28,8 +28,14 @@ public:
   }
   void EnableCommands() override { ++enableCalls; }
   void OwnShow(xkv::TObject*) { ++ownShows; }
+  bool StartFromHost(const Variant& StartParams) override {
+    if (startFailure) throw xkv::Exception(startFailure);
+    return TfrmRadical::StartFromHost(StartParams);
+  }
   int enableCalls = 0;
   int ownShows = 0;
+  // The error the next starts meet; none when nil.
+  static inline const char* startFailure = nullptr;
 };
 
 class FakeManager : public xkv::TAutoObject {
@@ -200,6 +206,71 @@ TEST_F(ControllerTest, RunModalEndsWithCloseAndDestroy) {
   EXPECT_TRUE(ctrl_->IsClosed());
   EXPECT_EQ(host_.events,
             (std::vector<std::string>{"created", "shown", "closed", "hidden", "closed", "destroyed"}));
+}
+
+// The host closes the program while one of its modal windows runs: the window ends as cancelled,
+// and the form closes (with or without notice) once the window has returned to its opener.
+TEST_F(ControllerTest, CloseDuringAModalWindowEndsItFirst) {
+  const struct {
+    xkv::Integer noNotify;
+    std::vector<std::string> events;
+  } cases[] = {{0, {"created", "shown", "closed", "destroyed"}}, {1, {"created", "shown", "destroyed"}}};
+  for (const auto& c : cases) {
+    host_.events.clear();
+    ASSERT_EQ(ctrl_->StartProgram(Params()), 0);
+    ctrl_->SetFormVisible(-1);
+    auto* dialog = xkv::New<xkv::TForm>(Form());
+    xkv::Application()->RegisterModalDriver(xkv::TForm::StaticClass(),
+                                            [&](xkv::TCustomForm*) { ctrl_->CloseForm(c.noNotify); });
+    EXPECT_EQ(dialog->ShowModal(), xkv::mrCancel);
+    xkv::Application()->UnregisterModalDriver(xkv::TForm::StaticClass());
+    EXPECT_FALSE(ctrl_->IsClosed()) << "the opener still has its form";
+    xkv::Application()->ProcessMessages();
+    EXPECT_TRUE(ctrl_->IsClosed());
+    EXPECT_EQ(host_.events, c.events);
+  }
+}
+
+// The host frees the controller while a modal window runs: the form closes after the window,
+// without calling the freed controller.
+TEST_F(ControllerTest, FreedDuringAModalWindowLeavesTheFormToGoAfterIt) {
+  ASSERT_EQ(ctrl_->StartProgram(Params()), 0);
+  ctrl_->SetFormVisible(-1);
+  auto* dialog = xkv::New<xkv::TForm>(Form());
+  xkv::Application()->RegisterModalDriver(xkv::TForm::StaticClass(), [&](xkv::TCustomForm*) {
+    ctrl_->CloseForm(0);
+    ctrl_->Free();
+    ctrl_ = nullptr;
+  });
+  EXPECT_EQ(dialog->ShowModal(), xkv::mrCancel);
+  xkv::Application()->UnregisterModalDriver(xkv::TForm::StaticClass());
+  xkv::Application()->ProcessMessages();
+  EXPECT_EQ(xkv::Screen()->FormCount(), 0);
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"created", "shown"}));
+}
+
+// A form whose start failed is never shown: showing or running it raises the error the start met and
+// rights are refused, until a later start succeeds.
+TEST_F(ControllerTest, AFailedStartIsNeverShown) {
+  TfrmProbe::startFailure = "Cannot connect";
+  EXPECT_THROW(ctrl_->StartProgram(Params()), xkv::Exception);
+  TfrmProbe::startFailure = nullptr;
+  try {
+    ctrl_->SetFormVisible(-1);
+    ADD_FAILURE() << "shown";
+  } catch (const xkv::Exception& e) {
+    EXPECT_EQ(e.Message(), "Cannot connect");
+  }
+  Variant value;
+  EXPECT_THROW(ctrl_->RunModal(value), xkv::Exception);
+  EXPECT_EQ(ctrl_->SetRightsAndMode(0, 0xFF, Variant()), -1);
+  EXPECT_EQ(ctrl_->GetFormVisible(), 0);
+  EXPECT_FALSE(ctrl_->IsClosed());
+
+  ASSERT_EQ(ctrl_->StartProgram(Params()), 0);
+  ctrl_->SetFormVisible(-1);
+  EXPECT_EQ(ctrl_->GetFormVisible(), -1);
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"created", "shown"}));
 }
 
 TEST_F(ControllerTest, SessionInfoTitleAndOperationsWithoutAForm) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "TestForms.h"
 #include "UiFixture.h"
@@ -123,6 +124,52 @@ TEST_F(ApplicationTest, CloseOnAModalFormCancelsAndCaFreeReleasesAfterTheCaller)
   EXPECT_EQ(Screen()->FormCount(), 1);
   Application()->ProcessMessages();
   EXPECT_EQ(Screen()->FormCount(), 0);
+}
+
+// A form closed, released or freed from outside while modal windows run above it: they end as
+// cancelled without being asked, and the form goes only once they have returned, so the code that
+// opened them still finds it; a window opened before then ends at once.
+TEST_F(ApplicationTest, AFormGoesOnlyAfterTheModalWindowsAboveItEndedAsCancelled) {
+  const std::function<void(TProbeForm*)> closes[] = {
+      [](TProbeForm* main) { main->Close(); },
+      [](TProbeForm* main) { main->Release(); },
+      [](TProbeForm* main) { Application()->AfterModalLoopsAbove(main, [main] { main->Free(); }); },
+  };
+  for (const auto& close : closes) {
+    auto* main = New<TProbeForm>(nullptr);
+    main->closeAction = caFree;
+    main->Show();
+    auto* dialog = New<TDerivedProbeForm>(main);
+    dialog->canClose = false;
+    int inputs = 0;
+    Application()->RegisterModalDriver(TDerivedProbeForm::StaticClass(), [&](TCustomForm*) {
+      ++inputs;
+      close(main);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(inputs, 1);
+    EXPECT_EQ(Screen()->FormCount(), 2);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Screen()->FormCount(), 0);
+  }
+}
+
+// A dialog freed on close inside another dialog goes at once and leaves that one running.
+TEST_F(ApplicationTest, ADialogFreedInsideAnotherDialogLeavesItRunning) {
+  auto* outer = New<TProbeForm>(nullptr);
+  int outerInputs = 0;
+  Application()->RegisterModalDriver(TDerivedProbeForm::StaticClass(), [](TCustomForm* f) { f->Close(); });
+  Application()->RegisterModalDriver(TProbeForm::StaticClass(), [&](TCustomForm* f) {
+    if (++outerInputs > 1) return f->SetModalResult(mrOk);
+    auto* inner = New<TDerivedProbeForm>(nullptr);
+    inner->closeAction = caFree;
+    EXPECT_EQ(inner->ShowModal(), mrCancel);
+  });
+  EXPECT_EQ(outer->ShowModal(), mrOk);
+  EXPECT_EQ(outerInputs, 2);
+  EXPECT_EQ(Screen()->FormCount(), 1);
+  outer->Free();
 }
 
 TEST_F(ApplicationTest, ARefusedCloseKeepsTheModalLoopRunning) {

@@ -24,8 +24,8 @@ inline std::string RunWorkbenchScript(const std::string& library, const std::str
   const std::string make =
       XKV_SOURCE_DIR "/suite/demo/make-demo " + demo + " " XKV_BINARY_DIR + setupPath + " >/dev/null 2>&1";
   if (std::system(make.c_str()) != 0) return "make-demo failed";
-  const std::string command = "XKV_REGISTRY=" + demo + "/registry.ini " XKV_BINARY_DIR "/VantorWorkCenter/workbench " +
-                              std::string(XKV_EDITION >= 9 ? "" : "--host-version 7000 ") + "--library " + library +
+  const std::string command = "XKV_REGISTRY=" + demo + "/registry.ini " XKV_BINARY_DIR
+                              "/VantorWorkCenter/workbench --library " + library +
                               " --script " XKV_SOURCE_DIR "/suite/demo/" + script + " 2>&1";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");

@@ -7,14 +7,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "suite/appserver/SqlDatabase.h"
 #include "suite/host/Workbench.h"
 #include "support/TempFolder.h"
+#include "tests/suite/host/WorkbenchScript.h"
 
 namespace {
 
@@ -31,6 +36,7 @@ public:
   }
   void TearDown() override { folder_.reset(); }
   static std::string Registry() { return *folder_ / "demo/registry.ini"; }
+  static std::string Database() { return *folder_ / "demo/server/DEMO.db"; }
 
 private:
   static inline std::unique_ptr<testsupport::TempFolder> folder_;
@@ -38,13 +44,15 @@ private:
 
 const auto* const kInstallation = ::testing::AddGlobalTestEnvironment(new DemoInstallation);
 
-// Runs the workbench with the script over the demo installation and answers its standard output.
-std::string RunWorkbench(const std::string& script, int hostVersion = kAcceptedVersion) {
+// Runs the workbench with the script over the demo installation (or the one of the registry file)
+// and answers its standard output; without a host version the workbench speaks its default.
+std::string RunWorkbench(const std::string& script, std::optional<int> hostVersion = kAcceptedVersion,
+                         const std::string& registry = DemoInstallation::Registry()) {
   testsupport::TempFolder folder;
   std::string path = folder.Write("script.wb", script);
-  std::string command = "XKV_REGISTRY=" + DemoInstallation::Registry() + " " + std::string(XKV_BINARY_DIR) +
-                        "/VantorWorkCenter/workbench --host-version " + std::to_string(hostVersion) + " --script " +
-                        path + " 2>&1";
+  std::string version = hostVersion ? " --host-version " + std::to_string(*hostVersion) : "";
+  std::string command = "XKV_REGISTRY=" + registry + " " + std::string(XKV_BINARY_DIR) +
+                        "/VantorWorkCenter/workbench" + version + " --script " + path + " 2>&1";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return "popen failed";
@@ -55,7 +63,93 @@ std::string RunWorkbench(const std::string& script, int hostVersion = kAcceptedV
   return out;
 }
 
+// The settings and department lines the demo database holds, one row a line.
+std::string StoredSettings() {
+  using suite::appserver::TSqlDatabase;
+  TSqlDatabase db(DemoInstallation::Database(), TSqlDatabase::dmReadOnly);
+  std::string rows;
+  for (const char* sql : {"SELECT * FROM VORMB ORDER BY rowid", "SELECT * FROM VORMC ORDER BY rowid"}) {
+    suite::appserver::TSqlStatement st = db.Prepare(sql);
+    while (st.Step()) {
+      for (int c = 0; c < st.ColumnCount(); ++c) rows += st.RawText(c) + "|";
+      rows += "\n";
+    }
+  }
+  return rows;
+}
+
+constexpr const char* kStarted =
+    "event hecCreated\n"
+    "result StartProgram 0\n"
+    "result SetRightsAndMode 0\n"
+    "event hecShown\n";
+
 }  // namespace
+
+// The host or the user closes the program while one of its modal windows is open: the window ends as
+// cancelled, the program closes, nothing is saved and the workbench ends normally.
+TEST(Workbench, ClosingWithAModalWindowOpenCancelsItAndSavesNothing) {
+  const struct {
+    const char* input;
+    std::string output;
+  } cases[] = {
+      {"key F6\nclose\n", "event hecClosed\nevent hecDestroyed\n"},
+      {"key F6\nuserclose\n", "event hecClosed\nevent hecDestroyed\n"},
+      {"key F6\nclose nonotify\n", "event hecDestroyed\n"},
+      {"key F5\nfocus edMB022\nkey F2\nclose\n", "event hecClosed\nevent hecDestroyed\n"},
+      {"key F5\nkey F2\nclose\n",
+       hosttest::U8(u8"box Choice \"单别信息\": CMSMQ 67 [5101,5102,5801,5802,5901,5902] -> none\n") +
+           "event hecClosed\nevent hecDestroyed\n"},
+      {"key F5\nfocus edMB006\nkey F2\nclose\n",
+       hosttest::U8(u8"box Choice \"会计科目\":  [1403,1405,2202,5001,6401,6601,6602,6711] -> none\n") +
+           "event hecClosed\nevent hecDestroyed\n"},
+  };
+  const std::string stored = StoredSettings();
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunWorkbench(std::string("start DS DEMO DEMO\nrights 255 0\nshow\n") + c.input + "closed?\n"),
+              kStarted + c.output + "result IsClosed 1\n")
+        << c.input;
+    EXPECT_EQ(StoredSettings(), stored) << c.input;
+  }
+}
+
+// The client settings name a server that does not answer: the start fails, the form is never shown
+// and every command after it gets the start's error; the workbench ends normally.
+TEST(Workbench, AFailedStartRefusesTheCommandsThatFollow) {
+  testsupport::TempFolder folder;
+  const std::string demo = folder / "demo";
+  const std::string make = XKV_SOURCE_DIR "/suite/demo/make-demo " + demo + " " XKV_BINARY_DIR " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  std::ifstream in(demo + "/client/OrkestelC.ini");
+  std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  settings = std::regex_replace(settings, std::regex("ComputerName=[^\r\n]*"), "ComputerName=127.0.0.2");
+  settings = std::regex_replace(settings, std::regex("ServerPort=[^\r\n]*"), "ServerPort=1");
+  std::ofstream(demo + "/client/OrkestelC.ini") << settings;
+  const std::string failure = "error Cannot connect to the application server 127.0.0.2:1: Connection refused\n";
+  EXPECT_EQ(RunWorkbench("start DS DEMO DEMO\nrights 255 0\nshow\nkey F6\nkey F5\nmodal\nclose\nclosed?\n",
+                         kAcceptedVersion, demo + "/registry.ini"),
+            "event hecCreated\n" + failure +
+                "result SetRightsAndMode -1\n" + failure +
+                "error No active form to receive the input\n"
+                "error No active form to receive the input\n" + failure +
+                "event hecClosed\n"
+                "event hecDestroyed\n"
+                "result IsClosed 1\n");
+}
+
+#if XKV_EDITION < 9
+// Edition 8's workbench speaks a host version its module accepts by default: the demo runs through.
+TEST(Workbench, Edition8RunsTheDemoWithItsDefaultHostVersion) {
+  const std::string out = hosttest::RunWorkbenchScript(XKV_MODULE_PATH, "demo.wb");
+  EXPECT_EQ(hosttest::KeptLines(out, std::regex("^(error|exit status|event|result StartProgram)"), std::regex("$^")),
+            "event hecCreated\n"
+            "result StartProgram 0\n"
+            "event hecShown\n"
+            "event hecClosed\n"
+            "event hecDestroyed\n")
+      << out;
+}
+#endif
 
 TEST(Workbench, HostEventsOfAStartShowAndClose) {
   EXPECT_EQ(RunWorkbench("start DS DEMO DEMO\nrights 255 0\nshow\nclose\nclosed?\nquit\n"),
@@ -68,14 +162,14 @@ TEST(Workbench, HostEventsOfAStartShowAndClose) {
             "result IsClosed 1\n");
 }
 
-TEST(Workbench, RefusedHostVersionShowsOneBoxAndReachesTheHostAsAnError) {
+// A refused start ends the run with its message: no command after it reaches the half-made form.
+TEST(Workbench, RefusedHostVersionShowsOneBoxAndEndsTheRunWithItsMessage) {
   std::string text = XKV_EDITION >= 9 ? "This program's version is too old, please update."
                                       : "VantorWorkCenter version too old,please update.";
-  EXPECT_EQ(RunWorkbench("start DEMO 01 XKVDEMO\nclosed?\nclose nonotify\nclosed?\n", 9000),
+  EXPECT_EQ(RunWorkbench("start DEMO 01 XKVDEMO\nrights 255 0\nshow\nkey F6\nclosed?\n", 9000),
             "box MessageDlg mtCustom \"\": " + text + " [OK*] -> OK\n"
             "error " + text + "\n"
-            "result IsClosed 0\n"
-            "result IsClosed 1\n");
+            "exit status 256\n");
 }
 
 TEST(Workbench, ModalRunTakesTheFollowingLinesAsInput) {
