@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "suite/appserver/SqlDatabase.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -81,12 +82,17 @@ TEST_F(DemoRuns, F1AsksTheHostForTheProgramsHelpTopic) {
   std::string copy = *folder_ / "VORI74C.so";
   std::filesystem::copy_file(XKV_MODULE_PATH, copy, std::filesystem::copy_options::overwrite_existing);
   std::string options = std::string(kEdition) + " --library " + copy;
-  // The server knows no program VORI74, so that start fails; F1 still asks for the topic.
+  // The server knows VORI74 as it knows VORN74, so that the copy starts and shows.
+  suite::appserver::TSqlDatabase(Dir() + "/server/DEMO.db", suite::appserver::TSqlDatabase::dmReadWrite)
+      .Execute("INSERT OR IGNORE INTO ADMMB SELECT 'VORI74', MB002, MB003, MB004, MB005, MB006, MB007, MB008, MB009, "
+               "MB010, MB011, MB012, MB013 FROM ADMMB WHERE MB001 = 'VORN74';"
+               "INSERT OR IGNORE INTO ADMMS SELECT 'VORI74', MS002, MS003, MS004, MS005 FROM ADMMS "
+               "WHERE MS001 = 'VORN74';"
+               "INSERT OR IGNORE INTO ADMMH SELECT MH001, 'VORI74', MH003, MH004 FROM ADMMH WHERE MH002 = 'VORN74';");
   EXPECT_EQ(Run(Workbench(), "start DS DEMO DEMO\nshow\nkey F1\nquit\n", options),
             "event hecCreated\n"
-            "error The application server has not accepted a connection of this client\n"
-            "box MessageBox mtError \"\": The application server has not accepted a connection of this client. "
-            "[OK*] -> OK\n"
+            "result StartProgram 0\n"
+            "event hecShown\n"
             "help VOR 11740000\n"
             "event hecClosed\n"
             "event hecDestroyed\n");
@@ -109,16 +115,16 @@ TEST_F(DemoRuns, OutsideTheHostTheModuleConnectsItsOwnManagerWithTheConfiguredId
             "event hecDestroyed\n");
 }
 
-TEST_F(DemoRuns, AFailedStandAloneStartShowsErrorAndClosesTheFormAtItsFirstPaint) {
+// The stand-alone start fails, and so does the start the runner asks for: the form is never shown,
+// showing it gets the start's error.
+TEST_F(DemoRuns, AFailedStandAloneStartShowsErrorAndTheFormIsNeverShown) {
   SetIdentity("UserID=DS\r\nCompanyID=DEMO");
+  const std::string failure = "error The application server has not accepted a connection of this client\n";
   EXPECT_EQ(Run(Runner(), "start U C D\nshow\nquit\n", kEdition),
             "connect\n"
             "box MessageBox mtError \"Error!!\": No DatabaseName in section [StandAlone] of " + Dir() +
                 "/client/OrkestelC.ini [OK*] -> OK\n"
-            "event hecCreated\n"
-            "error The application server has not accepted a connection of this client\n"
-            "box MessageBox mtError \"\": The application server has not accepted a connection of this client. "
-            "[OK*] -> OK\n"
+            "event hecCreated\n" + failure + failure +
             "event hecClosed\n"
             "event hecDestroyed\n");
   SetIdentity("UserID=DS\r\nCompanyID=DEMO\r\nDatabaseName=DEMO");
