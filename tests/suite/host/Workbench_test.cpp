@@ -86,8 +86,9 @@ constexpr const char* kStarted =
 
 }  // namespace
 
-// The host or the user closes the program while one of its modal windows is open: the window ends as
-// cancelled, the program closes, nothing is saved and the workbench ends normally.
+// The host or the user closes the program while one of its modal windows is open (the query dialog, a
+// pick list, the attachment window): the window ends as cancelled, the program closes, nothing is
+// saved and the workbench ends normally.
 TEST(Workbench, ClosingWithAModalWindowOpenCancelsItAndSavesNothing) {
   const struct {
     const char* input;
@@ -96,6 +97,8 @@ TEST(Workbench, ClosingWithAModalWindowOpenCancelsItAndSavesNothing) {
       {"key F6\nclose\n", "event hecClosed\nevent hecDestroyed\n"},
       {"key F6\nuserclose\n", "event hecClosed\nevent hecDestroyed\n"},
       {"key F6\nclose nonotify\n", "event hecDestroyed\n"},
+      {"click btnAttach\nclose\n", "event hecClosed\nevent hecDestroyed\n"},
+      {"click btnAttach\nuserclose\n", "event hecClosed\nevent hecDestroyed\n"},
       {"key F5\nfocus edMB022\nkey F2\nclose\n", "event hecClosed\nevent hecDestroyed\n"},
       {"key F5\nkey F2\nclose\n",
        hosttest::U8(u8"box Choice \"单别信息\": CMSMQ 67 [5101,5102,5801,5802,5901,5902] -> none\n") +
