@@ -6,10 +6,20 @@
 
 namespace xkv {
 
-TStoredValue TStoredValue::Boxed(std::string_view text) {
+TStoredValue TStoredValue::LongText(std::string_view text) {
   TStoredValue v;
-  v.SetBox(new Variant(AnsiString(text)));
+  if (text.size() > UINT32_MAX) v.SetBox(new Variant(AnsiString(text)));
+  else v.SetLongText(text);
   return v;
+}
+
+void TStoredValue::SetLongText(std::string_view text) {
+  char* bytes = static_cast<char*>(::operator new(text.size()));
+  std::memcpy(bytes, text.data(), text.size());
+  const auto length = static_cast<std::uint32_t>(text.size());
+  kind_ = kLongText;
+  std::memcpy(data_, &bytes, sizeof bytes);
+  std::memcpy(data_ + kLengthAt, &length, sizeof length);
 }
 
 TStoredValue::TStoredValue(const Variant& value) {
@@ -25,14 +35,9 @@ TStoredValue::TStoredValue(const Variant& value) {
     case varDouble: case varDate:
       *this = Float(type, value.AsDouble());
       return;
-    case varString: {
-      const AnsiString& text = *value.StringPtr();
-      if (text.size() <= kInlineText) {
-        *this = Text(text);
-        return;
-      }
-      break;
-    }
+    case varString:
+      *this = Text(*value.StringPtr());
+      return;
     default: break;
   }
   SetBox(new Variant(value));
@@ -40,6 +45,7 @@ TStoredValue::TStoredValue(const Variant& value) {
 
 TStoredValue::TStoredValue(const TStoredValue& other) : kind_(other.kind_), length_(other.length_) {
   if (kind_ == kBoxed) SetBox(new Variant(*other.Box()));
+  else if (kind_ == kLongText) SetLongText(other.LongTextView());
   else std::memcpy(data_, other.data_, sizeof data_);
 }
 
@@ -48,7 +54,10 @@ TStoredValue& TStoredValue::operator=(const TStoredValue& other) {
   return *this;
 }
 
-void TStoredValue::DeleteBoxed() noexcept { delete Box(); }
+void TStoredValue::DeleteHeld() noexcept {
+  if (kind_ == kBoxed) delete Box();
+  else ::operator delete(const_cast<char*>(LongTextView().data()));
+}
 
 Variant TStoredValue::ToVariant() const {
   switch (kind_) {
@@ -57,6 +66,7 @@ Variant TStoredValue::ToVariant() const {
     case kInteger: return Variant::OfType(Type(), Number<Int64>());
     case kFloat: return Type() == varDate ? Variant::FromDate(Number<double>()) : Variant(Number<double>());
     case kText: return Variant(AnsiString(data_, length_));
+    case kLongText: return Variant(AnsiString(LongTextView()));
     case kBoxed: return *Box();
   }
   return NullVariant;

@@ -1,6 +1,6 @@
 // One value of a client data set's record in 16 bytes: Null, Unassigned, integers, doubles and dates
-// and texts of up to 14 bytes inline, any other value in a Variant of its own on the heap. A value
-// becomes a Variant again only when it is read.
+// and texts of up to 14 bytes inline, a longer text in one block of its bytes on the heap, any other
+// value in a Variant of its own on the heap. A value becomes a Variant again only when it is read.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ public:
   static TStoredValue Integer(Word type, Int64 value) noexcept { return TStoredValue(kInteger, type, value); }
   static TStoredValue Float(Word type, double value) noexcept { return TStoredValue(kFloat, type, value); }
   static TStoredValue Text(std::string_view text) {
-    if (text.size() > kInlineText) return Boxed(text);
+    if (text.size() > kInlineText) return LongText(text);
     TStoredValue v(kText);
     v.length_ = static_cast<std::uint8_t>(text.size());
     std::memcpy(v.data_, text.data(), text.size());
@@ -58,10 +58,12 @@ public:
   bool IsNull() const { return kind_ == kNull; }
 
 private:
-  enum Kind : std::uint8_t { kNull, kEmpty, kInteger, kFloat, kText, kBoxed };
+  enum Kind : std::uint8_t { kNull, kEmpty, kInteger, kFloat, kText, kLongText, kBoxed };
   // An inline text fills the data (past its length, what was copied with it); a number keeps its
-  // variant type in the first two bytes of it.
+  // variant type in the first two bytes of it; a long text keeps the address of its bytes, then its
+  // length.
   static constexpr std::size_t kNumberAt = sizeof(Word);
+  static constexpr std::size_t kLengthAt = sizeof(char*);
 
   explicit TStoredValue(Kind kind) noexcept : kind_(kind) {}
   template <typename T>
@@ -70,7 +72,16 @@ private:
     std::memcpy(data_, &type, sizeof type);
     std::memcpy(data_ + kNumberAt, &value, sizeof value);
   }
-  static TStoredValue Boxed(std::string_view text);
+  static TStoredValue LongText(std::string_view text);
+  // Makes the value a long text of a copy of the bytes; the value holds nothing to free before.
+  void SetLongText(std::string_view text);
+  std::string_view LongTextView() const {
+    const char* bytes;
+    std::uint32_t length;
+    std::memcpy(&bytes, data_, sizeof bytes);
+    std::memcpy(&length, data_ + kLengthAt, sizeof length);
+    return {bytes, length};
+  }
   Word Type() const {
     Word type;
     std::memcpy(&type, data_, sizeof type);
@@ -91,12 +102,12 @@ private:
     kind_ = kBoxed;
     std::memcpy(data_, &box, sizeof box);
   }
-  // Inline, as records drop values in bulk; only a boxed value has anything to free.
+  // Inline, as records drop values in bulk; only a long text or a boxed value has anything to free.
   void Release() noexcept {
-    if (kind_ == kBoxed) DeleteBoxed();
+    if (kind_ >= kLongText) DeleteHeld();
     kind_ = kNull;
   }
-  void DeleteBoxed() noexcept;
+  void DeleteHeld() noexcept;
 
   Kind kind_ = kNull;
   std::uint8_t length_ = 0;   // bytes of an inline text

@@ -34,7 +34,8 @@ std::vector<Variant> Samples() {
           Variant(u"wide"),
           VarArrayOf({1, "a", 2.5}),
           Variant("fourteen bytes"),
-          Variant("fifteen bytes..")};
+          Variant("fifteen bytes.."),
+          Variant(AnsiString("a longer text\0with a nul in it", 30))};
 }
 
 TEST(StoredValueTest, EveryValueComesBackAsTheSameVariant) {
@@ -61,6 +62,23 @@ TEST(StoredValueTest, CopiesAndMovesKeepTheirOwnValues) {
   EXPECT_EQ(copies[19].ToVariant().VarType(), varString);
   EXPECT_EQ(moved[19].ToVariant().AsWideString(), u"wide");
   EXPECT_EQ(copies[3].ToVariant().AsInt64(), static_cast<long long>(1) << 40);
+}
+
+TEST(StoredValueTest, LongTextsAreCopiedAssignedAndMovedOverOneAnother) {
+  const AnsiString longer("a longer text\0with a nul in it", 30);
+  TStoredValue a{Variant("fifteen bytes..")}, b{Variant(longer)};
+  TStoredValue copy = b;
+  a = b;
+  const TStoredValue& self = b;
+  b = self;
+  EXPECT_EQ(a.ToVariant().AsString(), longer);
+  EXPECT_EQ(b.ToVariant().AsString(), longer) << "assigned to itself";
+  TStoredValue moved = std::move(copy);
+  copy = TStoredValue(Variant("short"));
+  a = std::move(moved);
+  EXPECT_EQ(a.ToVariant().AsString(), longer);
+  EXPECT_EQ(copy.ToVariant().AsString(), "short");
+  EXPECT_TRUE(moved.IsNull());
 }
 
 }  // namespace
