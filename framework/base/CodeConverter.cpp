@@ -252,12 +252,12 @@ AnsiString TTranslator::ToBig5(const AnsiString& S) const { return Translate(gbT
 
 TCodeConverter::TCodeConverter(TComponent* owner)
     : TComponent(owner), exclusions_(std::make_unique<xkv::TStringList>()) {
-  TOrkestelIniC settings;
-  SystemCodePage = settings.SystemCodePage;
-  UICodePage = settings.UICodePage;
-  DBCodePage = settings.DBCodePage;
-  UIMode = settings.UIMode;
-  DBMode = settings.DBMode;
+  std::shared_ptr<const TOrkestelIniC> settings = ClientSettings();
+  SystemCodePage = settings->SystemCodePage;
+  UICodePage = settings->UICodePage;
+  DBCodePage = settings->DBCodePage;
+  UIMode = settings->UIMode;
+  DBMode = settings->DBMode;
   if (UIMode != 0) translator_ = std::unique_ptr<TTranslator>(xkv::New<TTranslator>());
 }
 

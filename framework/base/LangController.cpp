@@ -166,8 +166,8 @@ AnsiString LangCodeOf(const AnsiString& CodePage) {
 }
 
 AnsiString ClientLanguageFolder() {
-  TOrkestelIniC ini;
-  return LanguageFolderOf(ini.ClientPath, ini.UICodePage);
+  std::shared_ptr<const TOrkestelIniC> settings = ClientSettings();
+  return LanguageFolderOf(settings->ClientPath, settings->UICodePage);
 }
 
 AnsiString ServerLanguageFolder() {

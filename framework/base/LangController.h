@@ -44,7 +44,8 @@ AnsiString PackageFileName(bool ServerSide, const AnsiString& Package);
 // A new document loaded from the file (its parse error tells whether that worked).
 TXmlDocument LangDocFromFile(const AnsiString& FileName);
 // The "Msg" attribute of the first element named Ident in the file; Default when the file, the element
-// or the attribute is missing or anything fails. The file is read anew on every call.
+// or the attribute is missing or anything fails. The file is parsed once and looked up in memory while
+// it stays unchanged on disk.
 AnsiString ReadPackageMessage(const AnsiString& FileName, const AnsiString& Ident, const AnsiString& Default);
 AnsiString GetPackageMessage(bool ServerSide, const AnsiString& Package, const AnsiString& Ident,
                              const AnsiString& Default);

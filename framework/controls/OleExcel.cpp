@@ -54,7 +54,7 @@ XKV_DEFINE_CLASS(TOLEExcel, TComponent,
                      .Event("OnOpenBook", &TOLEExcel::OnOpenBook)
                      .Event("OnCloseBook", &TOLEExcel::OnCloseBook))
 
-TOLEExcel::TOLEExcel(TComponent* owner) : TComponent(owner) { uiCodePage_ = TOrkestelIniC().UICodePage; }
+TOLEExcel::TOLEExcel(TComponent* owner) : TComponent(owner) { uiCodePage_ = ClientSettings()->UICodePage; }
 
 // Destruction lets the application go as a disconnect does; an error of the application there is
 // logged, so the owner's other components are still freed.

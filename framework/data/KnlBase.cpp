@@ -215,12 +215,12 @@ void LoadGridLayout(const xkv::TIniFile& IniFile, TDataSet* DataSet, int BodyInd
 }
 
 AnsiString GridLayoutFolder() {
-  TOrkestelIniC settings;
-  AnsiString fallback = settings.ClientPath + kDefaultLayoutFolder;
-  AnsiString folder = settings.IniFileName.empty()
+  std::shared_ptr<const TOrkestelIniC> settings = ClientSettings();
+  AnsiString fallback = settings->ClientPath + kDefaultLayoutFolder;
+  AnsiString folder = settings->IniFileName.empty()
                           ? fallback
-                          : xkv::TIniFile(settings.IniFileName).ReadString(kLayoutSection, kLayoutKey, fallback);
-  return xkv::IncludeTrailingPathDelimiter(MakeAbsolutePath(folder, settings.ClientPath));
+                          : xkv::TIniFile(settings->IniFileName).ReadString(kLayoutSection, kLayoutKey, fallback);
+  return xkv::IncludeTrailingPathDelimiter(MakeAbsolutePath(folder, settings->ClientPath));
 }
 
 AnsiString GridLayoutFileName(const AnsiString& SubDir, const AnsiString& FileBase) {

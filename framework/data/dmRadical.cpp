@@ -191,12 +191,12 @@ bool TdmRadical::ConnectServer() {
   AnsiString address;
   int port = xkv::kDefaultServerPort;
   {
-    TOrkestelIniC settings;
-    MIDAS->Key = settings.ServerKey;
-    MIDAS->MaxReplyBytes = settings.MaxReplyBytes;
-    MIDAS->MaxReplyValues = settings.MaxReplyValues;
-    const Variant& servers = settings.ServerList;
-    if (settings.ErrorText.empty() && servers.IsArray() && servers.HighBound(2) >= servers.LowBound(2)) {
+    std::shared_ptr<const TOrkestelIniC> settings = ClientSettings();
+    MIDAS->Key = settings->ServerKey;
+    MIDAS->MaxReplyBytes = settings->MaxReplyBytes;
+    MIDAS->MaxReplyValues = settings->MaxReplyValues;
+    const Variant& servers = settings->ServerList;
+    if (settings->ErrorText.empty() && servers.IsArray() && servers.HighBound(2) >= servers.LowBound(2)) {
       int first = servers.LowBound(2);
       address = servers.At({0, first}).ToStr();
       port = xkv::StrToIntDef(servers.At({1, first}).ToStr(), xkv::kDefaultServerPort);

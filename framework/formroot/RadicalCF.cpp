@@ -214,10 +214,10 @@ bool TfrmRadical::StartFromHost(const Variant& StartParams) {
 }
 
 void TfrmRadical::InitFormSettings() {
-  TOrkestelIniC settings;
-  IniFolder = settings.IniFolder;
-  IniFileName = settings.IniFileName;
-  CreateGifBeforeSendYQ = settings.CreateGifBeforeSendYQ;
+  std::shared_ptr<const TOrkestelIniC> settings = ClientSettings();
+  IniFolder = settings->IniFolder;
+  IniFileName = settings->IniFileName;
+  CreateGifBeforeSendYQ = settings->CreateGifBeforeSendYQ;
 }
 
 void TfrmRadical::InitDataBinding() {

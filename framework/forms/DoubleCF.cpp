@@ -461,9 +461,7 @@ void TfrmDouble::ShowBodyPage() {
 void TfrmDouble::ShowHeadCounter() {
   TdmDouble* dm = DoubleModule();
   if (!dm) return;
-  AnsiString caption;
-  GetLangMsg("TfrmDouble", "sHeadRecCount", "单头笔数", true, caption);
-  Status->Panels()->Items(kCaptionPanel)->SetText(caption);
+  Status->Panels()->Items(kCaptionPanel)->SetText(CounterCaption("sHeadRecCount", "单头笔数"));
   const int recNo = dm->cdsMain->Active() ? dm->cdsMain->RecNo() : 0;
   const AnsiString count = xkv::IntToStr(dm->ServerRecordCount);
   Status->Panels()->Items(kCounterPanel)->SetText(recNo > 0 ? xkv::IntToStr(recNo) + "/" + count : count);
@@ -472,14 +470,22 @@ void TfrmDouble::ShowHeadCounter() {
 void TfrmDouble::ShowBodyCounter() {
   TdmDouble* dm = DoubleModule();
   if (!dm) return;
-  AnsiString caption;
-  GetLangMsg("TfrmDouble", "sBodyRecCount", "单身笔数", true, caption);
-  Status->Panels()->Items(kCaptionPanel)->SetText(caption);
+  Status->Panels()->Items(kCaptionPanel)->SetText(CounterCaption("sBodyRecCount", "单身笔数"));
   const bool open = dm->cdsBody1->Active();
   const int recNo = open ? dm->cdsBody1->RecNo() : 0, count = open ? dm->cdsBody1->RecordCount() : 0;
   Variant text(recNo > 0 && count > 0 ? xkv::IntToStr(recNo) + "/" + xkv::IntToStr(count) : AnsiString("0/0"));
   ConvertForDisplayInPlace(text);
   Status->Panels()->Items(kCounterPanel)->SetText(text.ToStr());
+}
+
+const AnsiString& TfrmDouble::CounterCaption(const AnsiString& Ident, const AnsiString& Default) {
+  auto caption = counterCaptions_.find(Ident);
+  if (caption == counterCaptions_.end()) {
+    AnsiString text;
+    GetLangMsg("TfrmDouble", Ident, Default, true, text);
+    caption = counterCaptions_.emplace(Ident, text).first;
+  }
+  return caption->second;
 }
 
 void TfrmDouble::pgHeadResize(TObject*) {

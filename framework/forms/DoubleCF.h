@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "framework/data/dmDouble.h"
@@ -354,6 +355,8 @@ private:
   void LoadStampBitmaps();
   void ShowHeadCounter();
   void ShowBodyCounter();
+  // The caption of a record counter, looked up in the language package once per form.
+  const AnsiString& CounterCaption(const AnsiString& Ident, const AnsiString& Default);
   void ShowBodyPage();
   void EnterBody();
   void SendToSelf(xkv::Cardinal Message);
@@ -406,6 +409,8 @@ private:
   void CopyBody(TdmDouble* dm, const Variant& BodyRows, const Variant& LineExtras);
   AnsiString SourceCondition(TdmDouble* dm, const Variant& SourceKeys);
   void ReadSourceBody(TdmDouble* dm, Variant& BodyRows, Variant& LineExtras);
+
+  std::map<AnsiString, AnsiString> counterCaptions_;
 };
 
 }  // namespace vorn

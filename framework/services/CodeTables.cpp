@@ -407,7 +407,7 @@ void LoadLanguageTableFile(const AnsiString& fileName) {
 
 void LoadLanguageTable() {
   // Without a client folder the name would be relative to the working folder: the executable's then.
-  AnsiString clientPath = TOrkestelIniC().ClientPath;
+  AnsiString clientPath = ClientSettings()->ClientPath;
   for (const AnsiString& folder : {clientPath, xkv::IncludeTrailingPathDelimiter(xkv::ExecutableDir())}) {
     if (folder.empty() || !xkv::FileExists(folder + kLanguageFileName)) continue;
     LoadLanguageTableFile(folder + kLanguageFileName);

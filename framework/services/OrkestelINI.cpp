@@ -2,6 +2,7 @@
 #include "framework/services/OrkestelINI.h"
 
 #include <cctype>
+#include <mutex>
 
 #include "framework/services/TarvelU.h"
 #include "framework/services/libStrs.h"
@@ -57,13 +58,15 @@ bool OpenInstallationKey(TRegistry& reg) {
 }
 
 // The settings file in use: in the user's own folder below base when the profile type asks for one and
-// the file is there, else in base itself.
+// the file is there, else in base itself. The per-user file looked for goes to profileFileName when
+// given.
 void ChooseSettingsFile(const AnsiString& base, const AnsiString& profileType, const char* name, AnsiString& folder,
-                        AnsiString& fileName, AnsiString& profileUser) {
+                        AnsiString& fileName, AnsiString& profileUser, AnsiString* profileFileName = nullptr) {
   folder = base;
   if (!profileType.empty() && profileType != "0") {
     profileUser = GetUserName().substr(0, kMaxUserNameLength);
     folder = base + "Profile" + PathDelim + profileUser + PathDelim;
+    if (profileFileName) *profileFileName = folder + name;
   }
   fileName = folder + name;
   if (!FileExists(fileName)) {
@@ -114,6 +117,9 @@ bool TOrkestelIniC::ReadClientSettings() {
   UIMode = UIModeOf(UICodePage, SystemCodePage);
   DBMode = DBModeOf(UICodePage, DBCodePage);
 
+  IniSource.reset();
+  ProfileIniFileName.clear();
+  RegistrySource = RegistryContent();
   TRegistry reg;
   if (!OpenInstallationKey(reg)) {
     ErrorText = kErrorNoRegistryKey;
@@ -123,9 +129,11 @@ bool TOrkestelIniC::ReadClientSettings() {
   ProfileType = reg.ReadString("ProfileType");
   if (ClientPath.empty()) return false;
   ClientPath = IncludeTrailingPathDelimiter(ClientPath);
-  ChooseSettingsFile(ClientPath, ProfileType, "OrkestelC.ini", IniFolder, IniFileName, ProfileUser);
+  ChooseSettingsFile(ClientPath, ProfileType, "OrkestelC.ini", IniFolder, IniFileName, ProfileUser,
+                     &ProfileIniFileName);
 
   TIniFile ini(IniFileName);
+  IniSource = ini.Content();
   LangType = ini.ReadString("Client Components", "LangType", "ENG");
   Version = ini.ReadString("ProductVersion", "Version", "");
   CreateGifBeforeSendYQ = ini.ReadString("UserDefine", "CreateGifBeforeSendYQ", "Y");
@@ -160,6 +168,27 @@ bool TOrkestelIniC::ReadClientSettings() {
 
   ReadWorkDLLPaths(ini, ClientPath, "C_PKG/", *WorkDLLPaths);
   return true;
+}
+
+namespace {
+
+// Whether the files a reading was made from are unchanged, the per-user file is still there or still
+// missing, and the system's code page is the same.
+bool StillHolds(const TOrkestelIniC& settings) {
+  if (RegistryContent() != settings.RegistrySource || SystemCodePageText() != settings.SystemCodePage) return false;
+  if (!settings.IniFileName.empty() && TIniFile(settings.IniFileName).Content() != settings.IniSource) return false;
+  const AnsiString& profileFile = settings.ProfileIniFileName;
+  return profileFile.empty() || FileExists(profileFile) == (settings.IniFileName == profileFile);
+}
+
+}  // namespace
+
+std::shared_ptr<const TOrkestelIniC> ClientSettings() {
+  static std::mutex mutex;
+  static std::shared_ptr<const TOrkestelIniC> current;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!current || !StillHolds(*current)) current = std::make_shared<const TOrkestelIniC>();
+  return current;
 }
 
 // ======================================================================== server settings

@@ -1,7 +1,8 @@
 // The installation settings: the registry key naming the client and server folders, the client
 // settings file OrkestelC.ini and the server settings file OrkestelS.ini (one per installation or one
 // per user), the conversion modes of their code pages, the servers and the work-library folders.
-// Each object reads everything when it is created; nothing here writes the registry or the files.
+// Each object reads everything when it is created; ClientSettings shares one reading while the files
+// stay unchanged. Nothing here writes the registry or the files.
 #pragma once
 
 #include <memory>
@@ -62,7 +63,17 @@ public:
   AnsiString Version;
   AnsiString CreateGifBeforeSendYQ;
   TTaskMessageSettings TaskMessageSettings;
+  // What the reading was made from: the kept content of the registry file and of the settings file,
+  // taken before they were read, and the per-user settings file looked for ('' when none was).
+  std::shared_ptr<const void> RegistrySource;
+  std::shared_ptr<const void> IniSource;
+  AnsiString ProfileIniFileName;
 };
+
+// The client settings as they are now, shared by every caller: read once, and read anew only when the
+// registry file or the settings file changed on disk (or the per-user file came or went), so that what
+// is looked up for each text or record costs no new reading.
+std::shared_ptr<const TOrkestelIniC> ClientSettings();
 
 class TOrkestelIniS : public xkv::TObject {
   XKV_CLASS(TOrkestelIniS, xkv::TObject)

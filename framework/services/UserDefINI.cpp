@@ -41,9 +41,10 @@ TUserDefIni::TUserDefIni() : Formats(std::make_unique<TStringList>()) { ReloadFo
 
 void TUserDefIni::ReloadFormats() {
   Formats->Clear();
-  TOrkestelIniC settings;
+  std::shared_ptr<const TOrkestelIniC> settings = ClientSettings();
   // Without a client folder the name would point at the root of the file system: no file then.
-  FormatsFile = settings.ClientPath.empty() ? AnsiString() : IncludeTrailingPathDelimiter(settings.ClientPath) + "UserDef.ini";
+  FormatsFile =
+      settings->ClientPath.empty() ? AnsiString() : IncludeTrailingPathDelimiter(settings->ClientPath) + "UserDef.ini";
   if (FormatsFile.empty() || !FileExists(FormatsFile)) return;
   TIniFile ini(FormatsFile);
   TStringList names;

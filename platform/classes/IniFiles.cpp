@@ -202,6 +202,8 @@ void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* values) co
 
 bool TIniFile::SectionExists(const AnsiString& section) const { return !Text(fileName_)->Keys(section).empty(); }
 
+std::shared_ptr<const void> TIniFile::Content() const { return Text(fileName_); }
+
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
   return Text(fileName_)->FindKey(section, ident).has_value();
 }

@@ -1,8 +1,11 @@
 // Ini files with the rules of the system's profile files: section and key names without letter case,
 // values trimmed (one pair of enclosing quotes removed), the first of duplicate sections or keys wins,
-// ";" starts a comment line, a missing file reads as empty. Every call reads the file afresh; every
+// ";" starts a comment line, a missing file reads as empty. The file is parsed once and served from
+// memory while it stays unchanged on disk (a change by any program is seen at the next call); every
 // change rewrites it whole (through a temporary file beside it) with CR LF line ends.
 #pragma once
+
+#include <memory>
 
 #include "platform/classes/Object.h"
 #include "platform/classes/StringList.h"
@@ -29,6 +32,9 @@ public:
   // True when the section holds at least one key.
   bool SectionExists(const AnsiString& section) const;
   bool ValueExists(const AnsiString& section, const AnsiString& ident) const;
+  // What is kept of the file as it is now: the same object while the file stays unchanged, so that a
+  // caller can tell whether what it made of the file still holds.
+  std::shared_ptr<const void> Content() const;
 
   // Writing raises EIniFileException when the file cannot be written, and for a name or value that
   // would not read back as written: line breaks anywhere, "=" in a key, a key starting with "[" or

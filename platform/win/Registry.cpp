@@ -88,6 +88,8 @@ AnsiString RegistryFileName() {
   return ExecutableDir() + "registry.ini";
 }
 
+std::shared_ptr<const void> RegistryContent() { return Load(); }
+
 AnsiString TRegistry::FullKey(const AnsiString& key) const {
   AnsiString rel = Normalize(key);
   bool absolute = !key.empty() && key.front() == '\\';

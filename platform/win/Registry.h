@@ -2,6 +2,7 @@
 // one Name=Value line per value. The file is named by XKV_REGISTRY, else <executable folder>/registry.ini.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/Types.h"
@@ -12,6 +13,8 @@ enum HKEY : int { HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY
 
 // Full path of the registry file in use.
 AnsiString RegistryFileName();
+// What is kept of the registry file as it is now: the same object while the file stays unchanged.
+std::shared_ptr<const void> RegistryContent();
 
 class TRegistry {
 public:

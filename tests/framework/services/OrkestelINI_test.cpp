@@ -2,6 +2,9 @@
 // servers, work-library paths, the mode table over system, UI and DB code pages, the server file.
 #include "Installation.h"
 
+#include <cstdio>
+#include <functional>
+
 #include "framework/services/OrkestelINI.h"
 #include "framework/services/TarvelU.h"
 
@@ -124,6 +127,36 @@ TEST_F(Installation, PerUserProfileAndItsFallback) {
   TOrkestelIniC perInstallation;
   EXPECT_EQ(perInstallation.ProfileUser, "Default");
   EXPECT_EQ(perInstallation.LangType, "SHARED");
+}
+
+// One reading serves every caller while nothing changes; each change on disk gives a new reading.
+TEST_F(Installation, SharedClientSettingsAreReadAnewOnlyAfterAChange) {
+  const std::string user = xkv::GetUserName().substr(0, 31);
+  WriteClientIni("[Client Components]\r\nLangType=FIRST\r\n");
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    AnsiString langType, profileType;
+  } steps[] = {
+      {"client file rewritten", [&] { WriteClientIni("[Client Components]\r\nLangType=SECOND\r\n"); }, "SECOND", ""},
+      {"per-user profile in the registry", [&] { registry_.WriteOrkestelKey(Client(), Server(), "1"); }, "SECOND", "1"},
+      {"the user's own file written",
+       [&] { WriteClientIni("[Client Components]\r\nLangType=MINE\r\n", "Profile/" + user + "/"); }, "MINE", "1"},
+      {"the user's own file removed",
+       [&] { std::remove((Client() + "Profile/" + user + "/OrkestelC.ini").c_str()); }, "SECOND", "1"},
+  };
+  std::shared_ptr<const TOrkestelIniC> before = ClientSettings();
+  EXPECT_EQ(before->LangType, "FIRST");
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    EXPECT_EQ(ClientSettings(), before);
+    s.change();
+    std::shared_ptr<const TOrkestelIniC> after = ClientSettings();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->LangType, s.langType);
+    EXPECT_EQ(after->ProfileType, s.profileType);
+    before = after;
+  }
 }
 
 TEST_F(Installation, ModesFollowTheCodePages) {
